@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Melodeck needs that are not installed yet.
+#   install-deps.sh run   what building and running the player needs
+#   install-deps.sh test  that, plus what the test suite and the benchmarks need
+set -euo pipefail
+
+run_packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    qt6-translations-l10n
+    libmpg123-dev libtag1-dev libsdl2-dev
+    fonts-liberation
+)
+test_packages=(
+    clang libclang-rt-14-dev
+    xvfb openbox xdotool x11-utils x11-apps xclip imagemagick
+    sox libsox-fmt-mp3 lame mpg123 mpv python3
+)
+
+packages=("${run_packages[@]}")
+if [[ "${1:-run}" == test ]]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == installed ]] || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+sudo=()
+if ((EUID != 0)); then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// The application title: the main window's caption, the caption of the message boxes and
+// the name of the process marker.
+inline const QString kAppTitle = QStringLiteral("Melodeck MP3 Player 0.0.7");
+
+}  // namespace core

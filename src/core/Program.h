@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "core/PlayerState.h"
+
+namespace mainwindow {
+class PlayerWindow;
+}
+namespace menu {
+class PopupWindow;
+}
+
+namespace core {
+
+// The running program: the player state and the two windows, from start-up to shutdown.
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Start-up, as the main window's load handler runs it.
+    void Form_Load();
+    // Unloads the menu window (which writes the settings), then the main window, then ends
+    // the program. Every way of closing the program comes here.
+    void Shutdown();
+    bool isShutDown() const { return shutDown_; }
+
+    PlayerState state;
+    mainwindow::PlayerWindow& frmPlayer() { return *player_; }
+    menu::PopupWindow& frmPopup() { return *popup_; }
+
+private:
+    void loadPopup();
+    void connectHandlers();
+
+    std::unique_ptr<mainwindow::PlayerWindow> player_;
+    std::unique_ptr<menu::PopupWindow> popup_;
+    bool shutDown_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,8 @@
+#include "core/Settings.h"
+
+namespace core {
+
+void LoadSettings(Program&) {}
+void SaveSettings(Program&) {}
+
+}  // namespace core

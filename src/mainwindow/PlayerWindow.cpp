@@ -1,0 +1,153 @@
+#include "mainwindow/PlayerWindow.h"
+
+#include <QIcon>
+
+#include "core/AppTitle.h"
+
+namespace mainwindow {
+
+using platform::Label;
+using platform::Picture;
+
+namespace {
+
+constexpr platform::Colour kDisplayColour = 0x00C0A000;
+
+Picture asset(const char* name) {
+    return Picture::fromResource(QStringLiteral(":/assets/%1.svg").arg(QLatin1String(name)));
+}
+
+QIcon badgeIcon() {
+    const Picture badge = asset("badge");
+    QIcon icon;
+    for (qreal ratio : {1.0, 1.5, 2.0, 4.0}) icon.addPixmap(badge.pixmap(ratio));
+    return icon;
+}
+
+struct ButtonLayout {
+    platform::Twips left, top, size;
+    const char* tooltip;
+};
+
+constexpr std::array<ButtonLayout, 7> kButtons{{
+    {885, 2160, 465, "Přetočit dozadu"},
+    {1590, 2640, 465, "Pozastavit"},
+    {2295, 3120, 465, "Přehrát"},
+    {3000, 2640, 465, "Zastavit"},
+    {3705, 2160, 465, "Přetočit dopředu"},
+    {4140, 510, 210, "Minimalizovat"},
+    {4380, 510, 210, "Zavřít"},
+}};
+
+}  // namespace
+
+PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
+    setCaption(core::kAppTitle);
+    setWindowIcon(badgeIcon());
+    setBackColor(0x00000000);
+    setPicture(asset("skin"));
+    setClientSize(kWidth, kHeight);
+    buildDisplay();
+    buildImages();
+    buildButtons();
+    buildTimeLine();
+    Timer1.setInterval(100);
+    Timer1.setEnabled(false);
+    configurePlayer();
+}
+
+PlayerWindow::~PlayerWindow() = default;
+
+void PlayerWindow::buildDisplay() {
+    picBGround = new platform::PictureBox(this);
+    picBGround->Move(1290, 860, 2455, 220);
+    picBGround->setBackColor(kDisplayColour);
+
+    picDisplay = new platform::PictureBox(picBGround);
+    picDisplay->Move(0, 0, 2455, 220);
+    picDisplay->setBackColor(kDisplayColour);
+
+    // The shadow is created first so that it is drawn beneath the text.
+    const QString welcome = QStringLiteral("Vítejte v programu ") + core::kAppTitle;
+    lbl_Info_SH = new Label(picDisplay);
+    lbl_Info = new Label(picDisplay);
+    lbl_Info_SH->Move(15, 15, 3855, 195);
+    lbl_Info->Move(0, 0, 3855, 195);
+    for (auto [label, colour] : {std::pair{lbl_Info_SH, 0x00E0E0E0u}, {lbl_Info, 0x0000FFFFu}}) {
+        label->setFontBold(true);
+        label->setBackStyle(Label::Transparent);
+        label->setForeColor(colour);
+        label->setCaption(welcome);
+        label->setAutoSize(true);
+    }
+
+    lblStatus = new Label(this);
+    lblStatus->Move(1665, 1110, 915, 195);
+    lblStatus->setBackStyle(Label::Transparent);
+    lblStatus->setForeColor(0x0080FFFF);
+    lblStatus->setCaption(QStringLiteral("50% hlasitost"));
+    lblStatus->setAutoSize(true);
+}
+
+void PlayerWindow::buildImages() {
+    imgVolume = new platform::ImageControl(this);
+    imgVolume->Move(1440, 1155, 150, 120);
+    imgVolume->setPicture(asset("speaker"));
+
+    imgDisplay_Mark = new platform::ImageControl(this);
+    imgDisplay_Mark->Move(3480, 1155, 120, 120);
+    imgDisplay_Mark->setPicture(imgList.ListImages(25));
+    imgDisplay_Mark->setToolTipText(QStringLiteral("Zastavit"));
+
+    imgLogo = new platform::ImageControl(this);
+    imgLogo->Move(2295, 1845, 480, 480);
+    imgLogo->setPicture(asset("badge"));
+    imgLogo->setToolTipText(QStringLiteral("Otevřít soubor MP3"));
+}
+
+void PlayerWindow::buildButtons() {
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        const ButtonLayout& layout = kButtons[i];
+        auto* button = new platform::ImageControl(this);
+        button->Move(layout.left, layout.top, layout.size, layout.size);
+        button->setToolTipText(QString::fromUtf8(layout.tooltip));
+        button->setEnabled(i >= 5);
+        imgButtons[i] = button;
+    }
+}
+
+void PlayerWindow::buildTimeLine() {
+    const struct {
+        platform::Twips left;
+        platform::Colour colour;
+        Label::Alignment alignment;
+        const char* tooltip;
+    } times[2] = {{600, 0x00C0FFC0, Label::LeftJustify, "Aktuální pozice přehrávání"},
+                  {4425, 0x00C0FFFF, Label::RightJustify, "Délka skladby"}};
+    for (size_t i = 0; i < 2; ++i) {
+        auto* label = new Label(this);
+        label->Move(times[i].left, 3960, 45, 195);
+        label->setBackStyle(Label::Transparent);
+        label->setForeColor(times[i].colour);
+        label->setAlignment(times[i].alignment);
+        label->setAutoSize(true);
+        label->setToolTipText(QString::fromUtf8(times[i].tooltip));
+        lblTime[i] = label;
+    }
+
+    PB = new platform::ProgressBar(this);
+    PB->Move(600, 4320, 3855, 150);
+}
+
+void PlayerWindow::configurePlayer() {
+    // The control's stored design settings; start-up changes the first and the fourth.
+    WMP.setAutoStart(true);
+    WMP.setVolume(50);
+    WMP.setUiMode(QStringLiteral("full"));
+    WMP.setEnableContextMenu(true);
+    WMP.setPlayCount(1);
+    WMP.setRate(1.0);
+    WMP.setEnableErrorDialogs(false);
+}
+
+}  // namespace mainwindow

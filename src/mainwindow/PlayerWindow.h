@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+
+#include "platform/FileOpenDialog.h"
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/ImageControl.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/Label.h"
+#include "platform/controls/PictureBox.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/Timer.h"
+#include "platform/controls/Window.h"
+#include "platform/media/MediaPlayer.h"
+
+namespace mainwindow {
+
+// The main window: the skinned face of the player and every control on it, as loaded.
+class PlayerWindow : public platform::Window {
+    Q_OBJECT
+public:
+    static constexpr platform::Twips kWidth = 5055;
+    static constexpr platform::Twips kHeight = 5040;
+
+    PlayerWindow();
+    ~PlayerWindow() override;
+
+    platform::PictureBox* picBGround;
+    platform::PictureBox* picDisplay;
+    platform::Label* lbl_Info_SH;
+    platform::Label* lbl_Info;
+    platform::Label* lblStatus;
+    platform::ImageControl* imgVolume;
+    platform::ImageControl* imgDisplay_Mark;
+    platform::ImageControl* imgLogo;
+    std::array<platform::ImageControl*, 7> imgButtons;
+    std::array<platform::Label*, 2> lblTime;
+    platform::ProgressBar* PB;
+    platform::Timer Timer1;
+    platform::FileOpenDialog CD;
+    platform::ImageList imgList;
+    platform::MediaPlayer WMP;
+
+private:
+    void buildDisplay();
+    void buildImages();
+    void buildButtons();
+    void buildTimeLine();
+    void configurePlayer();
+};
+
+}  // namespace mainwindow

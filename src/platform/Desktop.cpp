@@ -1,0 +1,102 @@
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+void preferX11Platform() {
+    if (std::getenv("QT_QPA_PLATFORM")) return;
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const bool wayland =
+        std::getenv("WAYLAND_DISPLAY") || (session && QByteArray(session) == "wayland");
+    if (wayland && std::getenv("DISPLAY")) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
+
+void setUpApplication() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& name : {QStringLiteral("qtbase_cs"), QStringLiteral("qt_cs")}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(name, translations)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+}
+
+void processEvents() { QCoreApplication::processEvents(); }
+
+QString programFolder() { return QCoreApplication::applicationDirPath(); }
+
+namespace {
+
+QSize screenPixels() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+Twips screenWidth() { return static_cast<Twips>(screenPixels().width()) * kTwipsPerPixel; }
+Twips screenHeight() { return static_cast<Twips>(screenPixels().height()) * kTwipsPerPixel; }
+float twipsPerPixelX() { return kTwipsPerPixel; }
+float twipsPerPixelY() { return kTwipsPerPixel; }
+
+void cursorPosition(int& x, int& y) {
+    const QPoint p = QCursor::pos();
+    x = p.x();
+    y = p.y();
+}
+
+bool windowsCanBePlaced() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void onEndRequested(std::function<void()> handler) {
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    if (signalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [shared] {
+            char buffer[16];
+            [[maybe_unused]] const ssize_t n = read(signalPipe[0], buffer, sizeof buffer);
+            (*shared)();
+        });
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    }
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                     [shared](QSessionManager&) { (*shared)(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "platform/controls/Units.h"
+
+// What the program asks of the desktop session and the operating system.
+namespace platform {
+
+// Prepares the process before the application object exists: a shaped, freely placed
+// window is X11 behaviour, so a Wayland session is asked for XWayland where it has one.
+void preferX11Platform();
+
+// After the application object exists: the interface fonts and Qt's Czech translations.
+void setUpApplication();
+
+// Runs every pending window event once.
+void processEvents();
+
+QString programFolder();
+Twips screenWidth();
+Twips screenHeight();
+float twipsPerPixelX();
+float twipsPerPixelY();
+// The pointer's position in screen pixels.
+void cursorPosition(int& x, int& y);
+// False on a native Wayland session, where a window cannot place itself.
+bool windowsCanBePlaced();
+
+// Runs handler on the UI thread when the process is asked to end (SIGTERM, SIGINT, SIGHUP)
+// or the desktop session ends.
+void onEndRequested(std::function<void()> handler);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon iconFor(int style) {
+    switch (style & 0x70) {
+        case MbCritical:
+            return QMessageBox::Critical;
+        case MbQuestion:
+            return QMessageBox::Question;
+        case MbExclamation:
+            return QMessageBox::Warning;
+        case MbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// Qt's box copies itself only on Windows; this gives every desktop the same Ctrl+C.
+class CopyOnCtrlC : public QObject {
+public:
+    CopyOnCtrlC(QMessageBox* box, QString caption, QString text)
+        : QObject(box), box_(box), caption_(std::move(caption)), text_(std::move(text)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+        QString buttons;
+        for (const QAbstractButton* button : box_->buttons()) {
+            buttons += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        }
+        QApplication::clipboard()->setText(messageBoxClipboardText(caption_, text_, buttons));
+        return true;
+    }
+
+private:
+    QMessageBox* box_;
+    QString caption_;
+    QString text_;
+};
+
+}  // namespace
+
+QString messageBoxClipboardText(const QString& caption, const QString& text,
+                                const QString& buttons) {
+    const QString separator = QStringLiteral("---------------------------\n");
+    return separator + caption + u'\n' + separator + text + u'\n' + separator + buttons + u'\n' +
+           separator;
+}
+
+void messageBox(QWidget* owner, const QString& text, int style, const QString& caption) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconFor(style), caption, shown, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.installEventFilter(new CopyOnCtrlC(&box, caption, text));
+    box.exec();
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/WindowMove.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
+
+namespace platform {
+
+namespace {
+
+class WindowMover : public QObject {
+public:
+    static WindowMover& instance() {
+        static auto* mover = new WindowMover(qApp);
+        return *mover;
+    }
+
+    void arm(QWidget* window) {
+        window_ = window;
+        pressPos_ = QCursor::pos();
+        grabOffset_ = pressPos_ - window->frameGeometry().topLeft();
+        following_ = false;
+        if (!installed_) {
+            qApp->installEventFilter(this);
+            installed_ = true;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!window_) return false;
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                auto* move = static_cast<QMouseEvent*>(event);
+                if (move->buttons() == Qt::NoButton) {
+                    disarm();
+                    return false;
+                }
+                const QPoint global = move->globalPosition().toPoint();
+                if (following_) {
+                    window_->move(global - grabOffset_);
+                    return false;
+                }
+                if ((global - pressPos_).manhattanLength() < QApplication::startDragDistance()) {
+                    return false;
+                }
+                QWindow* handle = window_->windowHandle();
+                if (handle && handle->startSystemMove()) {
+                    disarm();
+                } else {
+                    following_ = true;
+                    window_->move(global - grabOffset_);
+                }
+                return false;
+            }
+            case QEvent::MouseButtonRelease:
+                disarm();
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    void disarm() {
+        window_ = nullptr;
+        following_ = false;
+        if (installed_) {
+            qApp->removeEventFilter(this);
+            installed_ = false;
+        }
+    }
+
+    QPointer<QWidget> window_;
+    QPoint pressPos_;
+    QPoint grabOffset_;
+    bool following_ = false;
+    bool installed_ = false;
+};
+
+}  // namespace
+
+void startWindowMove(QWidget* window) {
+    if (window) WindowMover::instance().arm(window);
+}
+
+}  // namespace platform

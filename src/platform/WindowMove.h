@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Starts moving the window with the pointer after a press: once the pointer has moved past
+// the platform's drag distance with the button held, the window system moves the window;
+// where it cannot, the window follows the pointer until the release. A press released
+// without moving stays an ordinary click.
+void startWindowMove(QWidget* window);
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/controls/Control.h"
+
+#include "platform/controls/QtTerms.h"
+
+namespace platform {
+
+Control::Control(QWidget* container) : QWidget(container) { setMouseTracking(true); }
+
+void Control::setLeft(Twips left) {
+    left_ = left;
+    applyGeometry();
+}
+
+void Control::setTop(Twips top) {
+    top_ = top;
+    applyGeometry();
+}
+
+void Control::setWidth(Twips width) {
+    width_ = width;
+    applyGeometry();
+}
+
+void Control::setHeight(Twips height) {
+    height_ = height;
+    applyGeometry();
+}
+
+void Control::Move(Twips left, Twips top, Twips width, Twips height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyGeometry();
+}
+
+void Control::applyGeometry() {
+    // Both edges are rounded, so neighbouring controls meet without gaps.
+    const int x = qt::toPixels(left_);
+    const int y = qt::toPixels(top_);
+    setGeometry(x, y, qt::toPixels(left_ + width_) - x, qt::toPixels(top_ + height_) - y);
+}
+
+bool Control::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            // A disabled control passes its mouse events on to its container; an enabled one
+            // keeps them, with or without a handler, so a release reaches the pressed control.
+            if (!isEnabled()) {
+                e->ignore();
+                return false;
+            }
+            qt::deliver(handlers, static_cast<QMouseEvent*>(e));
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/controls/MouseHandlers.h"
+#include "platform/controls/Units.h"
+
+namespace platform {
+
+// A child control placed in twips on its container. The geometry is kept exactly as set
+// (single precision) and shown at the nearest pixel, so the logic reads back what it wrote.
+class Control : public QWidget {
+    Q_OBJECT
+public:
+    explicit Control(QWidget* container);
+
+    Twips Left() const { return left_; }
+    Twips Top() const { return top_; }
+    Twips Width() const { return width_; }
+    Twips Height() const { return height_; }
+    void setLeft(Twips left);
+    void setTop(Twips top);
+    void setWidth(Twips width);
+    void setHeight(Twips height);
+    void Move(Twips left, Twips top, Twips width, Twips height);
+
+    bool Visible() const { return !isHidden(); }
+    void setVisibleFlag(Flag visible) { setVisible(visible != 0); }
+    bool Enabled() const { return isEnabled(); }
+
+    QString ToolTipText() const { return toolTip(); }
+    void setToolTipText(const QString& text) { setToolTip(text); }
+
+    MouseHandlers handlers;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyGeometry();
+
+    Twips left_ = 0;
+    Twips top_ = 0;
+    Twips width_ = 0;
+    Twips height_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/controls/Picture.h"
+
+namespace platform {
+
+// The button pictures, numbered from 1 as the image list numbers them.
+class ImageList {
+public:
+    static constexpr int kCount = 31;
+
+    ImageList();
+    int Count() const { return kCount; }
+    Picture ListImages(int index) const;  // null outside 1..Count
+
+private:
+    std::vector<Picture> pictures_;
+};
+
+}  // namespace platform

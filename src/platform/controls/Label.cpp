@@ -1,0 +1,116 @@
+#include "platform/controls/Label.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/controls/QtTerms.h"
+
+namespace platform {
+
+namespace {
+
+// Applies the mnemonic rule; returns the shown text and the index of the underlined character.
+std::pair<QString, int> parseMnemonic(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    int underlined = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != u'&' && underlined < 0) {
+                underlined = static_cast<int>(text.size());
+            }
+        } else if (caption[i] == u'&') {
+            continue;  // a lone "&" at the end shows nothing
+        }
+        text.append(caption[i]);
+    }
+    return {text, underlined};
+}
+
+}  // namespace
+
+Label::Label(QWidget* container) : Control(container) {
+    setFont(qt::interfaceFont(false));
+    setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    mnemonicIndex_ = parseMnemonic(caption).second;
+    if (autoSize_) fitToText();
+    update();
+}
+
+QString Label::displayText() const { return parseMnemonic(caption_).first; }
+
+void Label::setForeColor(Colour colour) {
+    foreColor_ = colour;
+    update();
+}
+
+void Label::setBackColor(Colour colour) {
+    backColor_ = colour;
+    update();
+}
+
+void Label::setBackStyle(BackStyle style) {
+    backStyle_ = style;
+    update();
+}
+
+void Label::setAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    if (autoSize_) fitToText();
+}
+
+void Label::setFontBold(bool bold) {
+    setFont(qt::interfaceFont(bold));
+    if (autoSize_) fitToText();
+}
+
+void Label::fitToText() {
+    const QFontMetrics metrics(font());
+    const QString text = displayText();
+    // An empty label keeps its size, so it stays where it was laid out.
+    if (text.isEmpty()) return;
+    const Twips width = static_cast<Twips>(metrics.horizontalAdvance(text)) * kTwipsPerPixel;
+    const Twips height = static_cast<Twips>(metrics.height()) * kTwipsPerPixel;
+    if (alignment_ == RightJustify) {
+        Move(Left() + Width() - width, Top(), width, height);
+    } else {
+        Move(Left(), Top(), width, height);
+    }
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (backStyle_ == Opaque) {
+        painter.fillRect(rect(), qt::toQColor(backColor_));
+    }
+    const auto [text, underlined] = parseMnemonic(caption_);
+    painter.setPen(qt::toQColor(foreColor_));
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    int x = 0;
+    const int width = metrics.horizontalAdvance(text);
+    if (alignment_ == RightJustify) {
+        x = rect().width() - width;
+    } else if (alignment_ == Center) {
+        x = (rect().width() - width) / 2;
+    }
+    const int baseline = metrics.ascent();
+    painter.drawText(x, baseline, text);
+    if (underlined >= 0) {
+        const int ux = x + metrics.horizontalAdvance(text.left(underlined));
+        const int uw = metrics.horizontalAdvance(text.at(underlined));
+        painter.drawLine(ux, baseline + 1, ux + uw - 1, baseline + 1);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "platform/controls/Picture.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+#include <map>
+
+namespace platform {
+
+struct Picture::Data {
+    QString name;
+    QSize size;
+    std::unique_ptr<QSvgRenderer> renderer;
+    mutable std::map<qreal, QPixmap> rendered;
+};
+
+Picture Picture::fromResource(const QString& name) {
+    // One shared renderer per resource: every control showing the same picture shares it.
+    static QHash<QString, std::weak_ptr<Data>> loaded;
+    if (auto existing = loaded.value(name).lock()) {
+        Picture picture;
+        picture.data_ = existing;
+        return picture;
+    }
+    auto data = std::make_shared<Data>();
+    data->name = name;
+    data->renderer = std::make_unique<QSvgRenderer>(name);
+    if (!data->renderer->isValid()) {
+        return {};
+    }
+    data->size = data->renderer->defaultSize();
+    loaded.insert(name, data);
+    Picture picture;
+    picture.data_ = std::move(data);
+    return picture;
+}
+
+QString Picture::name() const { return data_ ? data_->name : QString(); }
+
+QSize Picture::size() const { return data_ ? data_->size : QSize(); }
+
+QPixmap Picture::pixmap(qreal ratio) const {
+    if (!data_) return {};
+    auto it = data_->rendered.find(ratio);
+    if (it != data_->rendered.end()) return it->second;
+    const QSize devicePixels(static_cast<int>(std::ceil(data_->size.width() * ratio)),
+                             static_cast<int>(std::ceil(data_->size.height() * ratio)));
+    QPixmap pixmap(devicePixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        data_->renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(devicePixels)));
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    return data_->rendered.emplace(ratio, pixmap).first->second;
+}
+
+void Picture::draw(QPainter& painter, const QPointF& topLeft) const {
+    if (!data_) return;
+    painter.drawPixmap(topLeft, pixmap(painter.device()->devicePixelRatioF()));
+}
+
+}  // namespace platform

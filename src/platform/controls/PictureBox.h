@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/controls/Control.h"
+
+namespace platform {
+
+// An opaque container filled with its background colour; it clips its child controls.
+class PictureBox : public Control {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* container);
+
+    Colour BackColor() const { return backColor_; }
+    void setBackColor(Colour colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Colour backColor_ = 0x00C0C0C0;
+};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#include "platform/controls/ProgressBar.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/controls/Picture.h"
+
+namespace platform {
+
+namespace {
+
+QCursor handCursor() {
+    const Picture hand = Picture::fromResource(QStringLiteral(":/assets/hand.svg"));
+    if (hand.isNull()) return QCursor(Qt::PointingHandCursor);
+    // The fingertip of the drawing is the hot spot.
+    return QCursor(hand.pixmap(2.0), 10, 1);
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar(QWidget* container) : Control(container) { setCursor(handCursor()); }
+
+bool ProgressBar::setMin(float min) {
+    if (!(min <= max_)) return false;
+    min_ = min;
+    if (value_ < min_) value_ = min_;
+    update();
+    return true;
+}
+
+bool ProgressBar::setMax(float max) {
+    if (!(max >= min_)) return false;
+    max_ = max;
+    if (value_ > max_) value_ = max_;
+    update();
+    return true;
+}
+
+bool ProgressBar::setValue(float value) {
+    if (!(value >= min_ && value <= max_)) return false;
+    if (value == value_) return true;
+    const int before = filledPixels();
+    value_ = value;
+    // The bar advances a pixel every few seconds; most ticks need no repaint at all.
+    if (filledPixels() != before) update();
+    return true;
+}
+
+int ProgressBar::filledPixels() const {
+    const float span = max_ - min_;
+    if (!(span > 0)) return 0;
+    return static_cast<int>(std::lround((value_ - min_) / span * static_cast<float>(width() - 2)));
+}
+
+void ProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect track = rect();
+    painter.fillRect(track, QColor(10, 22, 28));
+    painter.setPen(QColor(70, 96, 104));
+    painter.drawRect(track.adjusted(0, 0, -1, -1));
+    const int filled = filledPixels();
+    if (filled > 0) {
+        QLinearGradient glow(0, 1, 0, track.height() - 1);
+        glow.setColorAt(0, QColor(120, 236, 255));
+        glow.setColorAt(1, QColor(0, 140, 176));
+        painter.fillRect(QRect(1, 1, filled, track.height() - 2), glow);
+    }
+}
+
+}  // namespace platform

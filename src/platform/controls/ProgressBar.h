@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/controls/Control.h"
+
+namespace platform {
+
+// A flat progress bar with single-precision Min, Max and Value. A Value outside Min..Max
+// is refused (the write fails and changes nothing), as is a Max below Min.
+class ProgressBar : public Control {
+    Q_OBJECT
+public:
+    explicit ProgressBar(QWidget* container);
+
+    float Min() const { return min_; }
+    float Max() const { return max_; }
+    float Value() const { return value_; }
+    bool setMin(float min);
+    bool setMax(float max);
+    bool setValue(float value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int filledPixels() const;
+
+    float min_ = 0;
+    float max_ = 100;
+    float value_ = 0;
+};
+
+}  // namespace platform

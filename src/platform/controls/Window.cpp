@@ -1,0 +1,175 @@
+#include "platform/controls/Window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+#include <QWindow>
+
+#include "platform/controls/QtTerms.h"
+
+namespace platform {
+
+namespace {
+
+bool windowsCanBePlaced() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+
+}  // namespace
+
+Window::Window(Kind kind)
+    : QWidget(nullptr, kind == MainWindow ? Qt::Window | Qt::FramelessWindowHint
+                                          : Qt::Tool | Qt::FramelessWindowHint) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (kind == ToolWindow) {
+        setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
+    }
+}
+
+Window::~Window() = default;
+
+void Window::setPicture(const Picture& picture) {
+    picture_ = picture;
+    update();
+}
+
+void Window::setBackColor(Colour colour) {
+    backColor_ = colour;
+    update();
+}
+
+Twips Window::Left() const {
+    // After the user or the window manager moved the window, its real place counts.
+    return qt::toPixels(left_) == x() ? left_ : qt::toTwips(x());
+}
+
+Twips Window::Top() const { return qt::toPixels(top_) == y() ? top_ : qt::toTwips(y()); }
+
+void Window::setLeft(Twips left) {
+    left_ = left;
+    applyPosition();
+}
+
+void Window::setTop(Twips top) {
+    top_ = top;
+    applyPosition();
+}
+
+void Window::applyPosition() {
+    if (windowsCanBePlaced()) move(qt::toPixels(left_), qt::toPixels(top_));
+}
+
+void Window::setClientSize(Twips width, Twips height) {
+    width_ = width;
+    height_ = height;
+    setFixedSize(qt::toPixels(width), qt::toPixels(height));
+}
+
+int Window::WindowState() const {
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized) return Minimized;
+    if (state & Qt::WindowMaximized) return Maximized;
+    return Normal;
+}
+
+void Window::setWindowStateValue(int state) {
+    switch (state) {
+        case Normal:
+            setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+            break;
+        case Minimized:
+            setWindowState(windowState() | Qt::WindowMinimized);
+            break;
+        case Maximized:
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::setShape(const std::vector<PolygonPoint>& vertices) {
+    if (vertices.size() < 3) return;
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(vertices.size()));
+    for (const PolygonPoint& p : vertices) polygon.append(QPoint(p.x, p.y));
+    setMask(QRegion(polygon, Qt::WindingFill));
+}
+
+void Window::setTopmost(bool topmost) {
+    // On the window handle, so the window is neither hidden nor re-created.
+    if (QWindow* handle = windowHandle()) {
+        handle->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    } else {
+        setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    }
+}
+
+bool Window::isTopmost() const {
+    if (const QWindow* handle = windowHandle()) {
+        return handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    }
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void Window::showActivated() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::unload() {
+    if (!loaded_ || unloading_) return;
+    unloading_ = true;
+    if (QueryUnload) QueryUnload();
+    loaded_ = false;
+    hide();
+}
+
+bool Window::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            qt::deliver(handlers, static_cast<QMouseEvent*>(e));
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+    }
+}
+
+void Window::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!testAttribute(Qt::WA_TranslucentBackground) || picture_.isNull()) {
+        painter.fillRect(rect(), qt::toQColor(backColor_));
+    }
+    picture_.draw(painter, QPointF(0, 0));
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    // The program decides how it ends; the window itself never just closes.
+    event->ignore();
+    if (loaded_ && !unloading_ && CloseRequested) CloseRequested();
+}
+
+void Window::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() &&
+        Deactivate) {
+        Deactivate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void Window::keyPressEvent(QKeyEvent* event) {
+    if (KeyPress) {
+        KeyPress(event->key());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace platform

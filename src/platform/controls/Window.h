@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/controls/MouseHandlers.h"
+#include "platform/controls/Picture.h"
+#include "platform/controls/Units.h"
+
+namespace platform {
+
+struct PolygonPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// A borderless top-level window placed in screen twips, optionally painted with a picture.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    enum State { Normal = 0, Minimized = 1, Maximized = 2 };
+    enum Kind { MainWindow, ToolWindow };
+
+    explicit Window(Kind kind);
+    ~Window() override;
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    void setPicture(const Picture& picture);
+    void setBackColor(Colour colour);
+
+    Twips Left() const;
+    Twips Top() const;
+    Twips Width() const { return width_; }
+    Twips Height() const { return height_; }
+    void setLeft(Twips left);
+    void setTop(Twips top);
+    void setClientSize(Twips width, Twips height);
+
+    int WindowState() const;
+    void setWindowStateValue(int state);
+
+    // The window's outline in window pixels (winding fill); clicks outside reach what is behind.
+    void setShape(const std::vector<PolygonPoint>& vertices);
+    void setTopmost(bool topmost);
+    bool isTopmost() const;
+    // Shows the window in front and makes it the active window.
+    void showActivated();
+
+    // Runs QueryUnload, then hides and destroys the window's contents. Idempotent.
+    void unload();
+    bool isLoaded() const { return loaded_; }
+
+    MouseHandlers handlers;
+    std::function<void()> QueryUnload;
+    std::function<void()> Deactivate;
+    // The window manager's or the keyboard's request to close the window.
+    std::function<void()> CloseRequested;
+    std::function<void(int key)> KeyPress;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyPosition();
+
+    Picture picture_;
+    Colour backColor_ = 0;
+    Twips left_ = 0;
+    Twips top_ = 0;
+    Twips width_ = 0;
+    Twips height_ = 0;
+    bool loaded_ = true;
+    bool unloading_ = false;
+};
+
+}  // namespace platform
