@@ -8,6 +8,7 @@
 #include "mainwindow/Dragging.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/WindowShape.h"
+#include "menu/PopupMenu.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessMarker.h"
@@ -52,6 +53,7 @@ void Program::loadPopup() {
     popup_ = std::make_unique<menu::PopupWindow>();
     popup_->QueryUnload = [this] { SaveSettings(*this); };
     connectHandlers();
+    menu::connectPopupHandlers(*this);
 }
 
 void Program::connectHandlers() {

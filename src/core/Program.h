@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "core/PlayerState.h"
@@ -29,6 +30,8 @@ public:
     bool isShutDown() const { return shutDown_; }
 
     PlayerState state;
+    // The settings file; empty until start-up finds it (a test may set it beforehand).
+    QString settingsPath;
     mainwindow::PlayerWindow& frmPlayer() { return *player_; }
     menu::PopupWindow& frmPopup() { return *popup_; }
 
