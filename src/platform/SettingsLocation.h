@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Where the settings file "MP3.ini" lives: in the program's folder when that folder can be
+// written or already holds the file (a copy run from its own folder), otherwise in the user's
+// configuration folder, $XDG_CONFIG_HOME/melodeck (~/.config/melodeck when the variable is
+// unset, empty or not an absolute path), so an installed program in a read-only folder keeps
+// its settings too. That folder may not exist yet; writing the file creates it.
+QString settingsFilePath();
+
+// The facts settingsFilePath() decides on, gathered from the system.
+struct SettingsLocationFacts {
+    QString programFolder;
+    bool programFolderWritable = false;
+    bool fileInProgramFolder = false;
+    QString xdgConfigHome;  // the variable's value, "" when unset
+    QString home;           // the user's home folder
+};
+
+// The rule itself, without looking at the system.
+QString settingsFilePathFor(const SettingsLocationFacts& facts);
+
+// `folder` and `fileName` joined with one "/", which is left out when the folder already ends
+// with one (the root folder "/" gives "/MP3.ini").
+QString joinFolderAndFile(const QString& folder, const QString& fileName);
+
+}  // namespace platform

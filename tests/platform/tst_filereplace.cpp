@@ -1,0 +1,207 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/FileReplace.h"
+#include "platform/ProfileFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::getPrivateProfileString;
+using platform::writePrivateProfileString;
+
+namespace {
+
+const QByteArray kOld("; kept\n[General]\nLeft=5160\nVolume=70\n");
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+}  // namespace
+
+class TestFileReplace : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void failureBeforeRenameKeepsOldFile();
+    void failureBeforeRenameLeavesNoNewFile();
+    void temporaryFileIsCompleteBeforeRename();
+    void permissionsKept();
+    void newFileFollowsUmask();
+    void readOnlyFolder();
+    void folderUnderRegularFile();
+    void readOnlyFile();
+    void unreadableFileNotOverwritten();
+    void targetIsFolder();
+    void missingFolderCreated();
+    void symbolicLinkKept();
+
+private:
+    QStringList entries() const {
+        return QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+};
+
+void TestFileReplace::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    path_ = dir_->filePath("MP3.ini");
+}
+
+void TestFileReplace::cleanup() {
+    platform::testing::setBeforeRenameHook({});
+    // Let QTemporaryDir remove what a test made read-only.
+    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestFileReplace::failureBeforeRenameKeepsOldFile() {
+    QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0640) == 0);
+    platform::testing::setBeforeRenameHook([](const QString&) { return false; });
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(readAll(path_), kOld);
+    QCOMPARE(modeOf(path_), mode_t(0640));
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+
+    platform::ProfileFile batch = platform::ProfileFile::load(path_);
+    QVERIFY(batch.setValue(u"General", u"Volume", u"30"));
+    QVERIFY(!batch.save());
+    QCOMPARE(readAll(path_), kOld);
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+}
+
+void TestFileReplace::failureBeforeRenameLeavesNoNewFile() {
+    platform::testing::setBeforeRenameHook([](const QString&) { return false; });
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(entries(), QStringList());
+}
+
+void TestFileReplace::temporaryFileIsCompleteBeforeRename() {
+    QVERIFY(writeFile(path_, kOld));
+    QString seenTemporary;
+    QByteArray temporaryContents;
+    QByteArray targetAtThatMoment;
+    platform::testing::setBeforeRenameHook([&](const QString& temporaryPath) {
+        seenTemporary = temporaryPath;
+        temporaryContents = readAll(temporaryPath);
+        targetAtThatMoment = readAll(path_);
+        return true;
+    });
+    QVERIFY(writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(QFileInfo(seenTemporary).absolutePath(), QFileInfo(path_).absolutePath());
+    QCOMPARE(targetAtThatMoment, kOld);
+    QCOMPARE(temporaryContents, readAll(path_));
+    QCOMPARE(readAll(path_), QByteArray("; kept\n[General]\nLeft=1\nVolume=70\n"));
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+}
+
+void TestFileReplace::permissionsKept() {
+    QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0604) == 0);
+    QVERIFY(writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(modeOf(path_), mode_t(0604));
+}
+
+void TestFileReplace::newFileFollowsUmask() {
+    const mode_t previous = ::umask(027);
+    const bool written = writePrivateProfileString(u"General", u"Left", u"1", path_);
+    ::umask(previous);
+    QVERIFY(written);
+    QCOMPARE(modeOf(path_), mode_t(0640));
+}
+
+void TestFileReplace::readOnlyFolder() {
+    if (runningAsRoot()) {
+        QSKIP("folder permissions do not stop root; folderUnderRegularFile covers the failure");
+    }
+    QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0555) == 0);
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", dir_->filePath("new.ini")));
+    QCOMPARE(readAll(path_), kOld);
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+}
+
+void TestFileReplace::folderUnderRegularFile() {
+    // A folder that cannot be created or written, for root as well.
+    QVERIFY(writeFile(dir_->filePath("plain"), "x"));
+    const QString path = dir_->filePath("plain/MP3.ini");
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path));
+    QCOMPARE(getPrivateProfileString(u"General", u"Left", u"d", 33001, path), "d");
+    QCOMPARE(readAll(dir_->filePath("plain")), QByteArray("x"));
+    QCOMPARE(entries(), QStringList{"plain"});
+}
+
+void TestFileReplace::readOnlyFile() {
+    if (runningAsRoot()) {
+        QSKIP("file permissions do not stop root");
+    }
+    QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0444) == 0);
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(readAll(path_), kOld);
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+}
+
+void TestFileReplace::unreadableFileNotOverwritten() {
+    if (runningAsRoot()) {
+        QSKIP("file permissions do not stop root");
+    }
+    QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0200) == 0);
+    QCOMPARE(getPrivateProfileString(u"General", u"Left", u"d", 33001, path_), "d");
+    QVERIFY(!writePrivateProfileString(u"General", u"Volume", u"1", path_));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0600) == 0);
+    QCOMPARE(readAll(path_), kOld);
+}
+
+void TestFileReplace::targetIsFolder() {
+    QVERIFY(QDir(dir_->path()).mkdir("MP3.ini"));
+    QCOMPARE(getPrivateProfileString(u"General", u"Left", u"d", 33001, path_), "d");
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QVERIFY(QFileInfo(path_).isDir());
+    QCOMPARE(entries(), QStringList{"MP3.ini"});
+}
+
+void TestFileReplace::missingFolderCreated() {
+    const QString path = dir_->filePath("config/melodeck/MP3.ini");
+    QVERIFY(writePrivateProfileString(u"General", u"Volume", u"50", path));
+    QCOMPARE(readAll(path), QByteArray("[General]\nVolume=50\n"));
+}
+
+void TestFileReplace::symbolicLinkKept() {
+    const QString target = dir_->filePath("real.ini");
+    QVERIFY(writeFile(target, kOld));
+    QVERIFY(QFile::link(target, path_));
+    QVERIFY(writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QVERIFY(QFileInfo(path_).isSymLink());
+    QCOMPARE(readAll(target), QByteArray("; kept\n[General]\nLeft=1\nVolume=70\n"));
+    QCOMPARE(entries(), (QStringList{"MP3.ini", "real.ini"}));
+}
+
+QTEST_GUILESS_MAIN(TestFileReplace)
+#include "tst_filereplace.moc"
