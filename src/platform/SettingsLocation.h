@@ -8,7 +8,8 @@ namespace platform {
 // written or already holds the file (a copy run from its own folder), otherwise in the user's
 // configuration folder, $XDG_CONFIG_HOME/melodeck (~/.config/melodeck when the variable is
 // unset, empty or not an absolute path), so an installed program in a read-only folder keeps
-// its settings too. That folder may not exist yet; writing the file creates it.
+// its settings too. That folder may not exist yet; writing the file creates it. Needs the
+// application object, which knows the program's folder.
 QString settingsFilePath();
 
 // The facts settingsFilePath() decides on, gathered from the system.
