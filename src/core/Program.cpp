@@ -7,11 +7,17 @@
 #include "core/Settings.h"
 #include "mainwindow/Dragging.h"
 #include "mainwindow/PlayerWindow.h"
+#include "mainwindow/PositionBar.h"
+#include "mainwindow/TransportButtons.h"
+#include "mainwindow/VolumeControl.h"
 #include "mainwindow/WindowShape.h"
 #include "menu/PopupMenu.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessMarker.h"
+#include "playback/ClockTick.h"
+#include "playback/Notifications.h"
+#include "playback/OpenFile.h"
 
 namespace core {
 
@@ -58,26 +64,72 @@ void Program::loadPopup() {
 
 void Program::connectHandlers() {
     auto& player = *player_;
-    using namespace std::placeholders;
     player.CloseRequested = [this] { Shutdown(); };
 
-    const platform::MouseHandler press = std::bind(mainwindow::Form_MouseDown, std::ref(*this), _1,
-                                                   _2, _3, _4);
-    const platform::MouseHandler release = std::bind(mainwindow::Form_MouseUp, std::ref(*this),
-                                                     _1, _2, _3, _4);
-    player.handlers.MouseDown = press;
-    player.handlers.MouseUp = release;
+    // The skin, the display and its labels move the window and open the menu.
+    const platform::MouseHandler press = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mainwindow::Form_MouseDown(*this, b, s, x, y);
+    };
+    const platform::MouseHandler release = [this](std::int16_t b, std::int16_t s, float x,
+                                                  float y) {
+        mainwindow::Form_MouseUp(*this, b, s, x, y);
+    };
+    player.handlers = {press,
+                       [this](std::int16_t b, std::int16_t s, float x, float y) {
+                           mainwindow::Form_MouseMove(*this, b, s, x, y);
+                       },
+                       release};
     for (platform::Control* surface : std::initializer_list<platform::Control*>{
              player.picBGround, player.picDisplay, player.lbl_Info, player.lbl_Info_SH}) {
         surface->handlers.MouseDown = press;
         surface->handlers.MouseUp = release;
     }
+
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(player.imgButtons.size()); ++i) {
+        auto& handlers = player.imgButtons[static_cast<size_t>(i)]->handlers;
+        handlers.MouseDown = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
+            mainwindow::imgButtons_MouseDown(*this, i, b, s, x, y);
+        };
+        handlers.MouseMove = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
+            mainwindow::imgButtons_MouseMove(*this, i, b, s, x, y);
+        };
+        handlers.MouseUp = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
+            mainwindow::imgButtons_MouseUp(*this, i, b, s, x, y);
+        };
+    }
+
+    player.imgLogo->handlers.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        playback::imgLogo_MouseDown(*this, b, s, x, y);
+    };
+    player.imgLogo->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        playback::imgLogo_MouseUp(*this, b, s, x, y);
+    };
+    player.imgVolume->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mainwindow::imgVolume_MouseUp(*this, b, s, x, y);
+    };
+    player.lblStatus->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mainwindow::lblStatus_MouseUp(*this, b, s, x, y);
+    };
+    player.PB->handlers.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mainwindow::PB_MouseMove(*this, b, s, x, y);
+    };
+    player.PB->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mainwindow::PB_MouseUp(*this, b, s, x, y);
+    };
+
+    player.Timer1.Tick = [this] { playback::Timer1_Timer(*this); };
+    QObject::connect(&player.WMP, &platform::MediaPlayer::PlayStateChange, &player,
+                     [this](int newState) { playback::WMP_PlayStateChange(*this, newState); });
+    QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player,
+                     [this] { playback::WMP_MediaError(*this); });
 }
 
 void Program::Shutdown() {
-    if (shutDown_) return;
+    if (shutDown_)
+        return;
     shutDown_ = true;
-    if (popup_) popup_->unload();
+    if (popup_)
+        popup_->unload();
     player_->Timer1.setEnabled(false);
     player_->unload();
     // The windows are destroyed once the event loop has returned; the sound stops now.

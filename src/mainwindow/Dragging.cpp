@@ -12,7 +12,8 @@ void Form_MouseDown(core::Program& program, std::int16_t, std::int16_t, float, f
 }
 
 void Form_MouseUp(core::Program& program, std::int16_t Button, std::int16_t, float, float) {
-    if (Button == platform::RightButton) menu::ShowPopupMenu(program);
+    if (Button == platform::RightButton)
+        menu::ShowPopupMenu(program);
 }
 
 }  // namespace mainwindow

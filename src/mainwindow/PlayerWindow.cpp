@@ -20,7 +20,8 @@ Picture asset(const char* name) {
 QIcon badgeIcon() {
     const Picture badge = asset("badge");
     QIcon icon;
-    for (qreal ratio : {1.0, 1.5, 2.0, 4.0}) icon.addPixmap(badge.pixmap(ratio));
+    for (qreal ratio : {1.0, 1.5, 2.0, 4.0})
+        icon.addPixmap(badge.pixmap(ratio));
     return icon;
 }
 

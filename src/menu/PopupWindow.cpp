@@ -68,7 +68,8 @@ void PopupWindow::buildItems() {
             label->setCaption(QString(36, QLatin1Char('-')));
             label->setAlignment(Label::Center);
             // The two upper separators let the panel show through.
-            if (item.index != 9) label->setBackStyle(Label::Transparent);
+            if (item.index != 9)
+                label->setBackStyle(Label::Transparent);
         }
         lblPopup[static_cast<size_t>(item.index)] = label;
     }

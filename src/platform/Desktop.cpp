@@ -1,5 +1,8 @@
 #include "platform/Desktop.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -11,14 +14,12 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace platform {
 
 void preferX11Platform() {
-    if (std::getenv("QT_QPA_PLATFORM")) return;
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return;
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const bool wayland =
         std::getenv("WAYLAND_DISPLAY") || (session && QByteArray(session) == "wayland");
@@ -42,9 +43,13 @@ void setUpApplication() {
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
 }
 
-void processEvents() { QCoreApplication::processEvents(); }
+void processEvents() {
+    QCoreApplication::processEvents();
+}
 
-QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString programFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 namespace {
 
@@ -55,10 +60,18 @@ QSize screenPixels() {
 
 }  // namespace
 
-Twips screenWidth() { return static_cast<Twips>(screenPixels().width()) * kTwipsPerPixel; }
-Twips screenHeight() { return static_cast<Twips>(screenPixels().height()) * kTwipsPerPixel; }
-float twipsPerPixelX() { return kTwipsPerPixel; }
-float twipsPerPixelY() { return kTwipsPerPixel; }
+Twips screenWidth() {
+    return static_cast<Twips>(screenPixels().width()) * kTwipsPerPixel;
+}
+Twips screenHeight() {
+    return static_cast<Twips>(screenPixels().height()) * kTwipsPerPixel;
+}
+float twipsPerPixelX() {
+    return kTwipsPerPixel;
+}
+float twipsPerPixelY() {
+    return kTwipsPerPixel;
+}
 
 void cursorPosition(int& x, int& y) {
     const QPoint p = QCursor::pos();
@@ -66,7 +79,9 @@ void cursorPosition(int& x, int& y) {
     y = p.y();
 }
 
-bool windowsCanBePlaced() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+bool windowsCanBePlaced() {
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
 
 namespace {
 
@@ -93,7 +108,8 @@ void onEndRequested(std::function<void()> handler) {
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(sig, &action, nullptr);
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [shared](QSessionManager&) { (*shared)(); });

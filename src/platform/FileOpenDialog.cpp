@@ -15,9 +15,11 @@ bool FileOpenDialog::ShowOpen() {
     const QStringList parts = Filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (!parts[i].isEmpty()) filters.append(parts[i]);
+        if (!parts[i].isEmpty())
+            filters.append(parts[i]);
     }
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
     // File names match the patterns whatever their letter case (".MP3" too).
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 
@@ -29,9 +31,11 @@ bool FileOpenDialog::ShowOpen() {
         dialog.setDirectory(InitDir);
     }
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty())
+        return false;
     FileName = chosen.front();
     return true;
 }

@@ -34,8 +34,10 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+            return false;
         QString buttons;
         for (const QAbstractButton* button : box_->buttons()) {
             buttons += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");

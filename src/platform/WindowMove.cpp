@@ -31,7 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (!window_) return false;
+        if (!window_)
+            return false;
         switch (event->type()) {
             case QEvent::MouseMove: {
                 auto* move = static_cast<QMouseEvent*>(event);
@@ -86,7 +87,8 @@ private:
 }  // namespace
 
 void startWindowMove(QWidget* window) {
-    if (window) WindowMover::instance().arm(window);
+    if (window)
+        WindowMover::instance().arm(window);
 }
 
 }  // namespace platform

@@ -14,11 +14,14 @@ CheckBox::CheckBox(QWidget* container) : Control(container) {
 }
 
 bool CheckBox::setValue(std::int16_t value) {
-    if (value < 0 || value > 2) return false;
-    if (value == value_) return true;
+    if (value < 0 || value > 2)
+        return false;
+    if (value == value_)
+        return true;
     value_ = value;
     update();
-    if (Click) Click();
+    if (Click)
+        Click();
     return true;
 }
 

@@ -1,10 +1,15 @@
 #include "platform/controls/Control.h"
 
+#include <QCursor>
+#include <QToolTip>
+
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
 
-Control::Control(QWidget* container) : QWidget(container) { setMouseTracking(true); }
+Control::Control(QWidget* container) : QWidget(container) {
+    setMouseTracking(true);
+}
 
 void Control::setLeft(Twips left) {
     left_ = left;
@@ -32,6 +37,12 @@ void Control::Move(Twips left, Twips top, Twips width, Twips height) {
     width_ = width;
     height_ = height;
     applyGeometry();
+}
+
+void Control::setToolTipText(const QString& text) {
+    setToolTip(text);
+    // A tooltip already on screen follows the new text at once.
+    if (QToolTip::isVisible() && underMouse()) QToolTip::showText(QCursor::pos(), text, this);
 }
 
 void Control::applyGeometry() {

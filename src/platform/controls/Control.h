@@ -30,7 +30,7 @@ public:
     bool Enabled() const { return isEnabled(); }
 
     QString ToolTipText() const { return toolTip(); }
-    void setToolTipText(const QString& text) { setToolTip(text); }
+    void setToolTipText(const QString& text);
 
     MouseHandlers handlers;
 

@@ -38,11 +38,14 @@ Label::Label(QWidget* container) : Control(container) {
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
     mnemonicIndex_ = parseMnemonic(caption).second;
-    if (autoSize_) fitToText();
+    if (autoSize_)
+        fitToText();
     update();
 }
 
-QString Label::displayText() const { return parseMnemonic(caption_).first; }
+QString Label::displayText() const {
+    return parseMnemonic(caption_).first;
+}
 
 void Label::setForeColor(Colour colour) {
     foreColor_ = colour;
@@ -66,19 +69,22 @@ void Label::setAlignment(Alignment alignment) {
 
 void Label::setAutoSize(bool on) {
     autoSize_ = on;
-    if (autoSize_) fitToText();
+    if (autoSize_)
+        fitToText();
 }
 
 void Label::setFontBold(bool bold) {
     setFont(qt::interfaceFont(bold));
-    if (autoSize_) fitToText();
+    if (autoSize_)
+        fitToText();
 }
 
 void Label::fitToText() {
     const QFontMetrics metrics(font());
     const QString text = displayText();
     // An empty label keeps its size, so it stays where it was laid out.
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     const Twips width = static_cast<Twips>(metrics.horizontalAdvance(text)) * kTwipsPerPixel;
     const Twips height = static_cast<Twips>(metrics.height()) * kTwipsPerPixel;
     if (alignment_ == RightJustify) {

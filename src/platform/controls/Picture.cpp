@@ -36,14 +36,20 @@ Picture Picture::fromResource(const QString& name) {
     return picture;
 }
 
-QString Picture::name() const { return data_ ? data_->name : QString(); }
+QString Picture::name() const {
+    return data_ ? data_->name : QString();
+}
 
-QSize Picture::size() const { return data_ ? data_->size : QSize(); }
+QSize Picture::size() const {
+    return data_ ? data_->size : QSize();
+}
 
 QPixmap Picture::pixmap(qreal ratio) const {
-    if (!data_) return {};
+    if (!data_)
+        return {};
     auto it = data_->rendered.find(ratio);
-    if (it != data_->rendered.end()) return it->second;
+    if (it != data_->rendered.end())
+        return it->second;
     const QSize devicePixels(static_cast<int>(std::ceil(data_->size.width() * ratio)),
                              static_cast<int>(std::ceil(data_->size.height() * ratio)));
     QPixmap pixmap(devicePixels);
@@ -58,7 +64,8 @@ QPixmap Picture::pixmap(qreal ratio) const {
 }
 
 void Picture::draw(QPainter& painter, const QPointF& topLeft) const {
-    if (!data_) return;
+    if (!data_)
+        return;
     painter.drawPixmap(topLeft, pixmap(painter.device()->devicePixelRatioF()));
 }
 

@@ -1,6 +1,8 @@
 #include "platform/controls/ProgressBar.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
 
 #include "platform/controls/Picture.h"
@@ -11,44 +13,56 @@ namespace {
 
 QCursor handCursor() {
     const Picture hand = Picture::fromResource(QStringLiteral(":/assets/hand.svg"));
-    if (hand.isNull()) return QCursor(Qt::PointingHandCursor);
+    if (hand.isNull())
+        return QCursor(Qt::PointingHandCursor);
     // The fingertip of the drawing is the hot spot.
-    return QCursor(hand.pixmap(2.0), 10, 1);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return QCursor(hand.pixmap(screen ? screen->devicePixelRatio() : 1.0), 12, 1);
 }
 
 }  // namespace
 
-ProgressBar::ProgressBar(QWidget* container) : Control(container) { setCursor(handCursor()); }
+ProgressBar::ProgressBar(QWidget* container) : Control(container) {
+    setCursor(handCursor());
+}
 
 bool ProgressBar::setMin(float min) {
-    if (!(min <= max_)) return false;
+    if (!(min <= max_))
+        return false;
     min_ = min;
-    if (value_ < min_) value_ = min_;
+    if (value_ < min_)
+        value_ = min_;
     update();
     return true;
 }
 
 bool ProgressBar::setMax(float max) {
-    if (!(max >= min_)) return false;
+    if (!(max >= min_))
+        return false;
     max_ = max;
-    if (value_ > max_) value_ = max_;
+    if (value_ > max_)
+        value_ = max_;
     update();
     return true;
 }
 
 bool ProgressBar::setValue(float value) {
-    if (!(value >= min_ && value <= max_)) return false;
-    if (value == value_) return true;
+    if (!(value >= min_ && value <= max_))
+        return false;
+    if (value == value_)
+        return true;
     const int before = filledPixels();
     value_ = value;
     // The bar advances a pixel every few seconds; most ticks need no repaint at all.
-    if (filledPixels() != before) update();
+    if (filledPixels() != before)
+        update();
     return true;
 }
 
 int ProgressBar::filledPixels() const {
     const float span = max_ - min_;
-    if (!(span > 0)) return 0;
+    if (!(span > 0))
+        return 0;
     return static_cast<int>(std::lround((value_ - min_) / span * static_cast<float>(width() - 2)));
 }
 

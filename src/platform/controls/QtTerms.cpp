@@ -17,17 +17,23 @@ std::int16_t buttonCode(Qt::MouseButton button) {
 
 std::int16_t buttonsCode(Qt::MouseButtons buttons) {
     std::int16_t code = 0;
-    if (buttons & Qt::LeftButton) code |= LeftButton;
-    if (buttons & Qt::RightButton) code |= RightButton;
-    if (buttons & Qt::MiddleButton) code |= MiddleButton;
+    if (buttons & Qt::LeftButton)
+        code |= LeftButton;
+    if (buttons & Qt::RightButton)
+        code |= RightButton;
+    if (buttons & Qt::MiddleButton)
+        code |= MiddleButton;
     return code;
 }
 
 std::int16_t shiftCode(Qt::KeyboardModifiers modifiers) {
     std::int16_t code = 0;
-    if (modifiers & Qt::ShiftModifier) code |= ShiftMask;
-    if (modifiers & Qt::ControlModifier) code |= CtrlMask;
-    if (modifiers & Qt::AltModifier) code |= AltMask;
+    if (modifiers & Qt::ShiftModifier)
+        code |= ShiftMask;
+    if (modifiers & Qt::ControlModifier)
+        code |= CtrlMask;
+    if (modifiers & Qt::AltModifier)
+        code |= AltMask;
     return code;
 }
 
@@ -51,7 +57,8 @@ bool deliver(const MouseHandlers& handlers, QMouseEvent* event) {
         default:
             return false;
     }
-    if (!*handler) return false;
+    if (!*handler)
+        return false;
     const QPointF p = event->position();
     (*handler)(button, shiftCode(event->modifiers()), toTwips(p.x()), toTwips(p.y()));
     return true;

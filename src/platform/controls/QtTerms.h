@@ -13,10 +13,16 @@
 // Translation between the application's terms and Qt's; used inside the platform layer only.
 namespace platform::qt {
 
-inline int toPixels(Twips t) { return static_cast<int>(std::lround(t / kTwipsPerPixel)); }
-inline Twips toTwips(double pixels) { return static_cast<Twips>(pixels * kTwipsPerPixel); }
+inline int toPixels(Twips t) {
+    return static_cast<int>(std::lround(t / kTwipsPerPixel));
+}
+inline Twips toTwips(double pixels) {
+    return static_cast<Twips>(pixels * kTwipsPerPixel);
+}
 
-inline QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QColor toQColor(Colour c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 std::int16_t buttonCode(Qt::MouseButton button);
 std::int16_t buttonsCode(Qt::MouseButtons buttons);

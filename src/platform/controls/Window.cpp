@@ -14,7 +14,9 @@ namespace platform {
 
 namespace {
 
-bool windowsCanBePlaced() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
+bool windowsCanBePlaced() {
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
 
 }  // namespace
 
@@ -45,7 +47,9 @@ Twips Window::Left() const {
     return qt::toPixels(left_) == x() ? left_ : qt::toTwips(x());
 }
 
-Twips Window::Top() const { return qt::toPixels(top_) == y() ? top_ : qt::toTwips(y()); }
+Twips Window::Top() const {
+    return qt::toPixels(top_) == y() ? top_ : qt::toTwips(y());
+}
 
 void Window::setLeft(Twips left) {
     left_ = left;
@@ -58,7 +62,8 @@ void Window::setTop(Twips top) {
 }
 
 void Window::applyPosition() {
-    if (windowsCanBePlaced()) move(qt::toPixels(left_), qt::toPixels(top_));
+    if (windowsCanBePlaced())
+        move(qt::toPixels(left_), qt::toPixels(top_));
 }
 
 void Window::setClientSize(Twips width, Twips height) {
@@ -69,8 +74,10 @@ void Window::setClientSize(Twips width, Twips height) {
 
 int Window::WindowState() const {
     const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized) return Minimized;
-    if (state & Qt::WindowMaximized) return Maximized;
+    if (state & Qt::WindowMinimized)
+        return Minimized;
+    if (state & Qt::WindowMaximized)
+        return Maximized;
     return Normal;
 }
 
@@ -91,10 +98,12 @@ void Window::setWindowStateValue(int state) {
 }
 
 void Window::setShape(const std::vector<PolygonPoint>& vertices) {
-    if (vertices.size() < 3) return;
+    if (vertices.size() < 3)
+        return;
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(vertices.size()));
-    for (const PolygonPoint& p : vertices) polygon.append(QPoint(p.x, p.y));
+    for (const PolygonPoint& p : vertices)
+        polygon.append(QPoint(p.x, p.y));
     setMask(QRegion(polygon, Qt::WindingFill));
 }
 
@@ -121,9 +130,11 @@ void Window::showActivated() {
 }
 
 void Window::unload() {
-    if (!loaded_ || unloading_) return;
+    if (!loaded_ || unloading_)
+        return;
     unloading_ = true;
-    if (QueryUnload) QueryUnload();
+    if (QueryUnload)
+        QueryUnload();
     loaded_ = false;
     hide();
 }
@@ -153,7 +164,8 @@ void Window::paintEvent(QPaintEvent*) {
 void Window::closeEvent(QCloseEvent* event) {
     // The program decides how it ends; the window itself never just closes.
     event->ignore();
-    if (loaded_ && !unloading_ && CloseRequested) CloseRequested();
+    if (loaded_ && !unloading_ && CloseRequested)
+        CloseRequested();
 }
 
 void Window::changeEvent(QEvent* event) {

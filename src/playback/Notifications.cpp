@@ -1,0 +1,38 @@
+#include "playback/Notifications.h"
+
+#include "core/AppTitle.h"
+#include "core/Program.h"
+#include "mainwindow/PlayerWindow.h"
+#include "menu/PopupWindow.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "playback/FileState.h"
+
+namespace playback {
+
+void WMP_PlayStateChange(core::Program& program, std::int32_t NewState) {
+    if (NewState != platform::MediaPlayer::Stopped)
+        return;
+    auto& player = program.frmPlayer();
+    if (program.state.userStop == 0) {
+        if (program.frmPopup().chkPopup[1]->Value() == 1) {
+            player.WMP.play();
+        } else {
+            player.imgDisplay_Mark->setPicture(player.imgList.ListImages(25));
+            player.imgDisplay_Mark->setToolTipText(QStringLiteral("Zastavit"));
+            player.lblTime[0]->setCaption(QStringLiteral("00:00"));
+            player.PB->setValue(0);
+        }
+    }
+    program.state.userStop = platform::False;
+}
+
+void WMP_MediaError(core::Program& program) {
+    ApplyFileState(program, platform::False);
+    platform::processEvents();
+    platform::messageBox(&program.frmPlayer(),
+                         QStringLiteral("Nastala chyba při přehrávání souboru - nelze přehrát!"),
+                         platform::MbCritical, core::kAppTitle);
+}
+
+}  // namespace playback
