@@ -1,5 +1,8 @@
 #include "menu/PopupWindow.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace menu {
 
 namespace {
@@ -81,6 +84,27 @@ void PopupWindow::buildItems() {
         box->setBackColor(kRestColour);
         chkPopup[i] = box;
     }
+}
+
+void PopupWindow::attachTo(platform::Window& owner) {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    owner_ = &owner;
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+}
+
+void PopupWindow::placeAt(platform::Twips left, platform::Twips top) {
+    setLeft(left);
+    setTop(top);
+    if (!owner_)
+        return;
+    // A popup is placed relative to its parent surface; Qt works that out from the global
+    // position, once the main window's surface exists.
+    create();
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(owner_->windowHandle());
+    move(static_cast<int>(left / platform::kTwipsPerPixel),
+         static_cast<int>(top / platform::kTwipsPerPixel));
 }
 
 }  // namespace menu

@@ -30,8 +30,17 @@ public:
 
     static bool isSeparator(int index) { return index == 2 || index == 3 || index == 9; }
 
+    // Where no window may place itself (a native Wayland session) the menu becomes a popup
+    // of the main window, so the compositor puts it at the pointer. Elsewhere it stays a
+    // free tool window.
+    void attachTo(platform::Window& owner);
+    // Puts the top-left corner at a point of the screen, in twips.
+    void placeAt(platform::Twips left, platform::Twips top);
+
 private:
     void buildItems();
+
+    platform::Window* owner_ = nullptr;
 };
 
 }  // namespace menu
