@@ -1,0 +1,77 @@
+#include "platform/media/AudioOutput.h"
+
+#include "platform/media/ChunkRing.h"
+#include "platform/media/Renderer.h"
+
+#include <SDL.h>
+
+namespace platform {
+namespace {
+
+void renderCallback(void* userdata, Uint8* stream, int bytes) {
+    const int frames = bytes / static_cast<int>(sizeof(float) * kOutputChannels);
+    static_cast<Renderer*>(userdata)->render(reinterpret_cast<float*>(stream), frames);
+}
+
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+    close();
+}
+
+bool AudioOutput::open(Renderer& renderer) {
+    if (device_) {
+        return true;
+    }
+    if (!subsystemStarted_) {
+        // SDL would otherwise take over SIGINT and SIGTERM from the application.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Melodeck");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Melodeck");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            return false;
+        }
+        subsystemStarted_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kOutputChannels;
+    want.samples = kDeviceFrames;
+    want.callback = renderCallback;
+    want.userdata = &renderer;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        return false;
+    }
+    bufferFrames_ = have.samples;
+    renderer.setLatencyFrames(have.samples);
+    paused_ = true;
+    return true;
+}
+
+void AudioOutput::close() {
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    paused_ = true;
+    if (subsystemStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted_ = false;
+    }
+}
+
+void AudioOutput::setPaused(bool paused) {
+    if (device_ && paused != paused_) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        paused_ = paused;
+    }
+}
+
+bool AudioOutput::isLost() const {
+    return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+}  // namespace platform

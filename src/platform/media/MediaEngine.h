@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/media/AudioOutput.h"
+#include "platform/media/ChunkRing.h"
+#include "platform/media/Mp3Probe.h"
+#include "platform/media/Renderer.h"
+#include "platform/media/TagData.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class MediaPlayer;
+class Mp3Decoder;
+
+// What the UI thread knows of the open file.
+struct MediaInfo {
+    bool readable = false;   // a regular file that could be read
+    bool decodable = false;  // libmpg123 found a stream in it
+    MpegProbe probe;
+    TrackTags tags;
+    int sampleRate = 0;
+    int64_t lengthSamples = 0;
+    bool lengthExact = false;
+    bool declaredCbr = false;
+    int headerBitrateKbps = 0;
+};
+
+// Settings a control without a user interface of its own only keeps: it shows no context
+// menu and no error dialogs, has one look, and plays each file once at normal speed.
+struct PlayerSettings {
+    bool autoStart = true;
+    bool enableContextMenu = true;
+    bool enableErrorDialogs = true;
+    QString uiMode = QStringLiteral("full");
+    int playCount = 1;
+    double rate = 1.0;
+};
+
+// The engine behind MediaPlayer: the open media, the decode thread and the audio output.
+class MediaEngine {
+public:
+    explicit MediaEngine(MediaPlayer* owner);
+    ~MediaEngine();
+
+    void open(const QString& path);
+    void close();
+    const QString& url() const { return url_; }
+
+    void play();
+    void pause();
+    void stop();
+    double position() const;
+    void setPosition(double seconds);
+    int state() const { return state_; }
+    void setVolume(int percent);
+    int volume() const { return volume_; }
+
+    double duration() const;
+    double positionOrZero() const { return url_.isEmpty() ? 0.0 : position(); }
+    QString attribute(const QString& name) const;
+    bool isReadOnlyAttribute(const QString& name) const;
+
+    PlayerSettings settings;
+
+private:
+    void post(std::function<void()> call);
+    void notifyState(int state);
+    void changeState(int state);
+    void requestStart(double seconds);
+    void endOfMedia();
+    void onEnded(uint64_t serial);
+    void onFailed(uint64_t serial);
+    void startWorker();
+    void takeScanResult() const;
+    QString bitrateText() const;
+
+    void decodeLoop();
+
+    MediaPlayer* owner_;
+
+    // UI thread only.
+    QString url_;
+    MediaInfo media_;
+    int volume_ = 100;
+    int state_ = 1;
+    double pendingPosition_ = 0.0;  // where play starts from while stopped or seeking
+    uint64_t serial_ = 0;
+    uint64_t preparedSerial_ = 0;  // a command the decode thread prepares, not yet played
+    double preparedStart_ = -1.0;
+    mutable std::future<int64_t> scan_;
+    std::atomic<bool> cancelScan_{false};
+
+    // Between the UI thread and the decode thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool exit_ = false;
+    bool mediaChanged_ = false;
+    std::unique_ptr<Mp3Decoder> pendingDecoder_;
+    uint64_t commandSerial_ = 0;
+    double commandStart_ = 0.0;
+
+    // Between the UI thread, the decode thread and the audio callback: atomics only.
+    OutputRequest request_;
+    OutputReport report_;
+    std::unique_ptr<ChunkRing> ring_;
+    std::unique_ptr<Renderer> renderer_;
+    std::thread worker_;
+};
+
+}  // namespace platform

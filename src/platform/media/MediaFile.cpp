@@ -1,0 +1,87 @@
+#include "platform/media/MediaFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <utility>
+
+namespace platform {
+
+MediaFile::~MediaFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+MediaFile::MediaFile(MediaFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+MediaFile& MediaFile::operator=(MediaFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MediaFile MediaFile::open(const std::string& localPath) {
+    return adopt(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+MediaFile MediaFile::adopt(int fd) {
+    MediaFile file;
+    if (fd < 0) {
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return file;
+    }
+    file.fd_ = fd;
+    file.size_ = st.st_size;
+    return file;
+}
+
+int64_t MediaFile::readAt(int64_t offset, void* buffer, int64_t bytes) const {
+    if (fd_ < 0 || offset < 0 || bytes < 0) {
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < bytes) {
+        const ssize_t n =
+            ::pread(fd_, out + done, static_cast<size_t>(bytes - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+MediaFile MediaFile::duplicate() const {
+    MediaFile copy;
+    if (fd_ >= 0) {
+        copy.fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        copy.size_ = copy.fd_ >= 0 ? size_ : 0;
+    }
+    return copy;
+}
+
+int MediaFile::releaseDescriptor() {
+    size_ = 0;
+    return std::exchange(fd_, -1);
+}
+
+}  // namespace platform

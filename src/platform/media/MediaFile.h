@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A regular file opened for reading by position. Reads never move a shared offset, so the
+// UI thread, the decoder and the length scan may each read through their own copy.
+class MediaFile {
+public:
+    MediaFile() = default;
+    ~MediaFile();
+    MediaFile(MediaFile&& other) noexcept;
+    MediaFile& operator=(MediaFile&& other) noexcept;
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    // Fails for anything but a readable regular file (a directory, a missing path).
+    static MediaFile open(const std::string& localPath);
+    // Takes ownership of an open descriptor.
+    static MediaFile adopt(int fd);
+
+    bool isOpen() const { return fd_ >= 0; }
+    int64_t size() const { return size_; }
+    // Up to `bytes` at `offset`; fewer at the end of the file, -1 on a read error.
+    int64_t readAt(int64_t offset, void* buffer, int64_t bytes) const;
+    // A second descriptor on the same open file (the same file even if the path is replaced).
+    MediaFile duplicate() const;
+    int releaseDescriptor();
+
+private:
+    int fd_ = -1;
+    int64_t size_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+#include "platform/media/Mp3Decoder.h"
+
+#include <mpg123.h>
+#include <sys/types.h>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// Junk or a damaged region inside a stream is skipped up to this many bytes.
+constexpr long kResyncLimit = 256 * 1024;
+
+struct AudioWindow {
+    MediaFile file;
+    int64_t begin = 0;
+    int64_t end = 0;
+    int64_t position = 0;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+mpg123_ssize_t readWindow(void* handle, void* buffer, size_t bytes) {
+    auto* w = static_cast<AudioWindow*>(handle);
+    if (w->cancel && w->cancel->load(std::memory_order_relaxed)) {
+        return 0;
+    }
+    const int64_t wanted =
+        std::min<int64_t>(static_cast<int64_t>(bytes), w->end - w->begin - w->position);
+    if (wanted <= 0) {
+        return 0;
+    }
+    const int64_t got = w->file.readAt(w->begin + w->position, buffer, wanted);
+    if (got < 0) {
+        return -1;
+    }
+    w->position += got;
+    return static_cast<mpg123_ssize_t>(got);
+}
+
+off_t seekWindow(void* handle, off_t offset, int whence) {
+    auto* w = static_cast<AudioWindow*>(handle);
+    const int64_t length = w->end - w->begin;
+    int64_t target = offset;
+    if (whence == SEEK_CUR) {
+        target += w->position;
+    } else if (whence == SEEK_END) {
+        target += length;
+    } else if (whence != SEEK_SET) {
+        return -1;
+    }
+    if (target < 0 || target > length) {
+        return -1;
+    }
+    w->position = target;
+    return static_cast<off_t>(target);
+}
+
+void closeWindow(void* handle) {
+    delete static_cast<AudioWindow*>(handle);
+}
+
+}  // namespace
+
+std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset, int64_t audioEnd,
+                                             const std::atomic<bool>* cancel) {
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+    if (!file.isOpen() || audioOffset < 0 || audioEnd <= audioOffset) {
+        return nullptr;
+    }
+    int error = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &error);
+    if (!mh) {
+        return nullptr;
+    }
+    std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder);
+    decoder->handle_ = mh;
+    mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0.0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_replace_reader_handle(mh, readWindow, seekWindow, closeWindow) != MPG123_OK) {
+        return nullptr;
+    }
+    auto* window = new AudioWindow{std::move(file), audioOffset, audioEnd, 0, cancel};
+    if (mpg123_open_handle(mh, window) != MPG123_OK) {
+        return nullptr;  // the handle keeps the window; mpg123_close() releases it
+    }
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels != 2 || encoding != MPG123_ENC_FLOAT_32) {
+        return nullptr;
+    }
+    decoder->sampleRate_ = static_cast<int>(rate);
+    return decoder;
+}
+
+Mp3Decoder::~Mp3Decoder() {
+    if (handle_) {
+        mpg123_close(handle_);  // runs closeWindow for an open handle
+        mpg123_delete(handle_);
+    }
+}
+
+int64_t Mp3Decoder::lengthSamples() const {
+    const off_t length = mpg123_length(handle_);
+    return length > 0 ? static_cast<int64_t>(length) : 0;
+}
+
+bool Mp3Decoder::lengthIsExact() const {
+    long accurate = 0;
+    double unused = 0;
+    return mpg123_getstate(handle_, MPG123_ACCURATE, &accurate, &unused) == MPG123_OK && accurate;
+}
+
+int Mp3Decoder::headerBitrateKbps() const {
+    mpg123_frameinfo info{};
+    return mpg123_info(handle_, &info) == MPG123_OK ? info.bitrate : 0;
+}
+
+bool Mp3Decoder::declaredConstantBitrate() const {
+    mpg123_frameinfo info{};
+    return mpg123_info(handle_, &info) == MPG123_OK && info.vbr == MPG123_CBR;
+}
+
+bool Mp3Decoder::scan() {
+    return mpg123_scan(handle_) == MPG123_OK;
+}
+
+Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames) {
+    size_t bytes = 0;
+    const int result = mpg123_read(handle_, out, maxFrames * 2 * sizeof(float), &bytes);
+    frames = bytes / (2 * sizeof(float));
+    switch (result) {
+        case MPG123_OK:
+            return Status::Ok;
+        case MPG123_NEW_FORMAT: {
+            long rate = 0;
+            int channels = 0;
+            int encoding = 0;
+            mpg123_getformat(handle_, &rate, &channels, &encoding);
+            if (rate <= 0 || channels != 2 || encoding != MPG123_ENC_FLOAT_32) {
+                return Status::Error;
+            }
+            sampleRate_ = static_cast<int>(rate);
+            return Status::NewFormat;
+        }
+        case MPG123_DONE:
+            return frames > 0 ? Status::Ok : Status::End;
+        default:
+            return frames > 0 ? Status::Ok : Status::Error;
+    }
+}
+
+bool Mp3Decoder::seek(int64_t sample) {
+    return mpg123_seek(handle_, static_cast<off_t>(sample), SEEK_SET) >= 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/media/MediaFile.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct mpg123_handle_struct;
+
+namespace platform {
+
+// libmpg123 over a window of an open file (the audio between the tags), decoding to
+// interleaved 32-bit float stereo at the stream's own sample rate, gapless.
+// One decoder belongs to one thread at a time.
+class Mp3Decoder {
+public:
+    enum class Status { Ok, NewFormat, End, Error };
+
+    // Null when libmpg123 finds no stream there. `cancel`, when set, makes reads end early
+    // (a scan that is no longer wanted).
+    static std::unique_ptr<Mp3Decoder> open(MediaFile file, int64_t audioOffset, int64_t audioEnd,
+                                            const std::atomic<bool>* cancel = nullptr);
+    ~Mp3Decoder();
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+    int sampleRate() const { return sampleRate_; }
+    // In samples per channel; exact when lengthIsExact(), otherwise an estimate.
+    int64_t lengthSamples() const;
+    bool lengthIsExact() const;
+    // The bitrate the stream says (of its first frame), in kb/s, and whether the stream
+    // declares itself constant-bitrate (a LAME "Info" frame).
+    int headerBitrateKbps() const;
+    bool declaredConstantBitrate() const;
+    // Walks all frames so that the length and seeking are exact.
+    bool scan();
+
+    // Decodes up to `maxFrames` stereo frames into `out`; `frames` is how many came.
+    Status read(float* out, size_t maxFrames, size_t& frames);
+    bool seek(int64_t sample);
+
+private:
+    Mp3Decoder() = default;
+    mpg123_handle_struct* handle_ = nullptr;
+    int sampleRate_ = 0;
+};
+
+}  // namespace platform

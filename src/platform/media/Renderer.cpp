@@ -1,0 +1,141 @@
+#include "platform/media/Renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr float kRampStep = 1.0f / Renderer::kRampFrames;
+
+float stepToward(float value, float target) {
+    return value + std::clamp(target - value, -kRampStep, kRampStep);
+}
+
+}  // namespace
+
+void Renderer::fillSilence(float* out, int frames) {
+    std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kOutputChannels);
+}
+
+void Renderer::notify() {
+    wake_.notify_one();
+}
+
+void Renderer::restart(uint64_t serial, int64_t startFrame) {
+    ring_.clear();
+    serial_ = serial;
+    offset_ = 0;
+    fade_ = 0.0f;
+    floor_ = startFrame;
+    started_ = false;
+    report_.heardFrame.store(startFrame, std::memory_order_relaxed);
+    report_.serial.store(serial, std::memory_order_release);
+}
+
+void Renderer::takeWantedSerial(uint64_t wanted) {
+    while (const AudioChunk* chunk = ring_.readSlot()) {
+        if (chunk->serial >= wanted) {
+            break;
+        }
+        ring_.release();
+    }
+    if (report_.producerWaiting.exchange(false, std::memory_order_acq_rel)) {
+        notify();
+    }
+    serial_ = wanted;
+    offset_ = 0;
+    fade_ = 0.0f;
+    started_ = false;
+}
+
+void Renderer::noteHanded(int64_t handedFrame) {
+    const int64_t heard = std::max(floor_, handedFrame - latency_);
+    report_.heardFrame.store(heard, std::memory_order_relaxed);
+}
+
+void Renderer::render(float* out, int frames) {
+    const uint64_t wanted = request_.serial.load(std::memory_order_acquire);
+    const bool playing = request_.playing.load(std::memory_order_acquire);
+    const float targetGain = request_.gain.load(std::memory_order_relaxed);
+    if (gain_ < 0.0f) {
+        gain_ = targetGain;
+    }
+    int done = 0;
+    while (done < frames) {
+        const AudioChunk* chunk = ring_.readSlot();
+        const bool switching = serial_ != wanted;
+        const bool haveData = chunk && chunk->serial == serial_ && !chunk->endOfStream;
+        if (switching && (fade_ <= 0.0f || !haveData)) {
+            takeWantedSerial(wanted);
+            continue;
+        }
+        if (chunk && chunk->serial == serial_ && chunk->endOfStream) {
+            if (report_.endedSerial.exchange(serial_, std::memory_order_acq_rel) != serial_) {
+                notify();
+            }
+            fade_ = 0.0f;
+        }
+        if (!haveData || (!playing && fade_ <= 0.0f)) {
+            if (!haveData) {
+                fade_ = 0.0f;  // an underrun: what comes next fades in
+            }
+            if (!playing && !report_.silent.exchange(true, std::memory_order_acq_rel)) {
+                notify();
+            }
+            fillSilence(out + done * kOutputChannels, frames - done);
+            return;
+        }
+        report_.silent.store(false, std::memory_order_relaxed);
+        if (!started_) {
+            started_ = true;
+            floor_ = chunk->startFrame + offset_;
+            report_.heardFrame.store(floor_, std::memory_order_relaxed);
+            report_.serial.store(serial_, std::memory_order_release);
+        }
+        const bool fadingOut = switching || !playing;
+        const float fadeTarget = fadingOut ? 0.0f : 1.0f;
+        const float* in = chunk->samples + offset_ * kOutputChannels;
+        const int available = static_cast<int>(chunk->frames - offset_);
+        const int count = std::min(frames - done, available);
+        float* o = out + done * kOutputChannels;
+        int used = 0;
+        for (; used < count; ++used) {
+            const float fade = stepToward(fade_, fadeTarget);
+            if (fade <= 0.0f) {
+                break;  // faded out: this frame stays for when playback goes on
+            }
+            fade_ = fade;
+            gain_ = stepToward(gain_, targetGain);
+            const float g = fade_ * gain_;
+            o[0] = in[0] * g;
+            o[1] = in[1] * g;
+            o += kOutputChannels;
+            in += kOutputChannels;
+        }
+        offset_ += static_cast<uint32_t>(used);
+        done += used;
+        const int64_t handed = chunk->startFrame + offset_;
+        if (offset_ == chunk->frames) {
+            ring_.release();
+            offset_ = 0;
+            if (ring_.filled() <= ring_.capacity() / 2 &&
+                report_.producerWaiting.exchange(false, std::memory_order_acq_rel)) {
+                notify();
+            }
+        }
+        if (used < count) {
+            fade_ = 0.0f;
+            if (!switching) {
+                floor_ = handed;  // paused: everything handed over has been heard
+                report_.heardFrame.store(handed, std::memory_order_relaxed);
+            }
+            continue;
+        }
+        if (!switching) {
+            noteHanded(handed);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/media/ChunkRing.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+
+namespace platform {
+
+// What the UI thread asks of the output; read by the audio callback.
+struct OutputRequest {
+    std::atomic<uint64_t> serial{0};  // the play or seek command whose audio is wanted
+    std::atomic<bool> playing{false};
+    std::atomic<float> gain{1.0f};
+};
+
+// What the audio callback reports back.
+struct OutputReport {
+    std::atomic<uint64_t> serial{0};       // the command whose audio the device plays now
+    std::atomic<int64_t> heardFrame{0};    // of that command's audio, the listener is here
+    std::atomic<uint64_t> endedSerial{0};  // the command whose audio ran to the end
+    std::atomic<bool> silent{true};        // faded out and holding: the device may be paused
+    std::atomic<bool> producerWaiting{false};
+};
+
+// The audio callback's side: copies chunks of the wanted command to the device, drops
+// chunks of older commands, fades in and out on play, pause, stop and seek and follows
+// volume changes with a short ramp, so none of them clicks. Never allocates, never locks;
+// wakes the decode thread with notify_one() when it has something for it.
+class Renderer {
+public:
+    static constexpr int kRampFrames = 256;  // about 6 ms
+
+    Renderer(ChunkRing& ring, const OutputRequest& request, OutputReport& report,
+             std::condition_variable& wake)
+        : ring_(ring), request_(request), report_(report), wake_(wake) {}
+
+    // The device's buffer: what was handed over last is heard this much later.
+    void setLatencyFrames(int frames) { latency_ = frames; }
+    void render(float* out, int frames);
+    // Starts over at `startFrame` of command `serial`; only while the device is paused.
+    void restart(uint64_t serial, int64_t startFrame);
+
+private:
+    void fillSilence(float* out, int frames);
+    void takeWantedSerial(uint64_t wanted);
+    void noteHanded(int64_t handedFrame);
+    void notify();
+
+    ChunkRing& ring_;
+    const OutputRequest& request_;
+    OutputReport& report_;
+    std::condition_variable& wake_;
+
+    // Callback-thread state.
+    uint64_t serial_ = 0;
+    uint32_t offset_ = 0;  // into the current chunk
+    float fade_ = 0.0f;
+    float gain_ = -1.0f;    // not yet set
+    int64_t floor_ = 0;     // the heard position never goes back behind this
+    bool started_ = false;  // a chunk of serial_ has been handed over
+    int latency_ = 0;
+};
+
+}  // namespace platform

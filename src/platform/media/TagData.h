@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/media/Mp3Probe.h"
+
+#include <QString>
+#include <string>
+
+namespace platform {
+
+// The tag attributes of one file, as the player answers for them.
+struct TrackTags {
+    QString album;
+    QString title;
+    QString artist;
+    QString comment;
+    QString genre;
+    QString year;
+};
+
+// The file's tags in a small in-memory copy: the ID3v2 tag at the start without its
+// pictures and other large binary frames (an embedded picture may be megabytes), followed
+// by the ID3v1 tag at the end if there is one. Only frame headers of skipped frames are read.
+std::string compactTagBytes(const ReadAt& readAt, int64_t fileSize);
+
+// Parses what compactTagBytes() returns. Uses TagLib; call it on the UI thread only.
+TrackTags readTrackTags(const std::string& compactTags);
+
+// A genre as a name: ID3 numeric genres ("17", "(17)", "(17)Rock") become the name.
+QString genreName(const QString& raw);
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/media/LegacyText.h"
+#include "platform/media/TagData.h"
+
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+TagLib::String legacyString(const TagLib::ByteVector& data) {
+    const std::string utf8 = decodeLegacyText(std::string_view(data.data(), data.size()));
+    return TagLib::String(utf8, TagLib::String::UTF8);
+}
+
+class Id3v1Text : public TagLib::ID3v1::StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override {
+        return legacyString(data).stripWhiteSpace();
+    }
+};
+
+class Id3v2Latin1Text : public TagLib::ID3v2::Latin1StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override {
+        return legacyString(data);
+    }
+};
+
+// TagLib keeps the handlers in globals and never deletes them.
+void installLegacyTextHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const Id3v1Text id3v1;
+        static const Id3v2Latin1Text id3v2;
+        TagLib::ID3v1::Tag::setStringHandler(&id3v1);
+        TagLib::ID3v2::Tag::setLatin1StringHandler(&id3v2);
+    });
+}
+
+QString toQString(const TagLib::String& s) {
+    return QString::fromStdString(s.to8Bit(true)).trimmed();
+}
+
+}  // namespace
+
+QString genreName(const QString& raw) {
+    static const QRegularExpression numeric(QStringLiteral("^\\((\\d+)\\)(.*)$|^(\\d+)$"));
+    const auto match = numeric.match(raw);
+    if (!match.hasMatch()) {
+        return raw;
+    }
+    const QString refined = match.captured(2).trimmed();
+    if (!refined.isEmpty() && !refined.startsWith(QLatin1Char('('))) {
+        return refined;
+    }
+    const QString number = match.captured(1).isEmpty() ? match.captured(3) : match.captured(1);
+    const TagLib::String name = TagLib::ID3v1::genre(number.toInt());
+    return name.isEmpty() ? raw : toQString(name);
+}
+
+TrackTags readTrackTags(const std::string& compactTags) {
+    TrackTags tags;
+    if (compactTags.empty()) {
+        return tags;
+    }
+    installLegacyTextHandlers();
+    TagLib::ByteVector bytes(compactTags.data(), static_cast<unsigned>(compactTags.size()));
+    TagLib::ByteVectorStream stream(bytes);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!file.isValid() || !file.tag()) {
+        return tags;
+    }
+    const TagLib::Tag* tag = file.tag();
+    tags.album = toQString(tag->album());
+    tags.title = toQString(tag->title());
+    tags.artist = toQString(tag->artist());
+    tags.comment = toQString(tag->comment());
+    tags.genre = genreName(toQString(tag->genre()));
+    if (tag->year() > 0) {
+        tags.year = QString::number(tag->year());
+    }
+    return tags;
+}
+
+}  // namespace platform
