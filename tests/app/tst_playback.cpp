@@ -1,0 +1,533 @@
+// The road of a file through the player, with the real media component (SDL's dummy
+// driver) and the real dialogs answered by the test.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "ProgramFixture.h"
+#include "mainwindow/PositionBar.h"
+#include "mainwindow/TrackInfo.h"
+#include "mainwindow/TransportButtons.h"
+#include "mainwindow/VolumeControl.h"
+#include "playback/ClockTick.h"
+#include "playback/FileState.h"
+#include "platform/Desktop.h"
+#include "playback/OpenFile.h"
+
+using platform::False;
+using platform::True;
+
+namespace {
+
+void loadAndPlay(core::Program& program, const QString& fixture) {
+    auto& player = program.frmPlayer();
+    player.WMP.setUrl(ProgramFixture::fixture(fixture));
+    platform::processEvents();
+    playback::ApplyFileState(program, True);
+    player.WMP.play();
+}
+
+void release(core::Program& program, std::int16_t index, std::int16_t button = 1) {
+    mainwindow::imgButtons_MouseUp(program, index, button, 0, 0, 0);
+}
+
+void click(core::Program& program, std::int16_t index) {
+    mainwindow::imgButtons_MouseDown(program, index, 1, 0, 0, 0);
+    release(program, index);
+}
+
+QString pictureName(core::Program& program, int button) {
+    return program.frmPlayer().imgButtons[static_cast<size_t>(button)]->picture().name();
+}
+
+QString entry(core::Program& program, int index) {
+    return program.frmPlayer().imgList.ListImages(index).name();
+}
+
+// Answers the next modal window: a message box with OK (recording its text), a file
+// dialog with the given file, or a cancel when the file is empty.
+struct ModalAnswers {
+    QStringList files;
+    QStringList messages;
+
+    void arm() {
+        QTimer::singleShot(20, qApp, [this] { answer(); });
+    }
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            const QString file = files.isEmpty() ? QString() : files.takeFirst();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            arm();
+            return;
+        }
+        arm();
+    }
+};
+
+}  // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bitrateText_data();
+    void bitrateText();
+    void trackLine_data();
+    void trackLine();
+    void tooltipTime_data();
+    void tooltipTime();
+    void seekPosition();
+    void fileLoadedLook();
+    void noFileLookTwice();
+    void stripRestartsOnlyBelowZero();
+    void hoverPressRelease();
+    void releasesThatDoNotAct();
+    void transportCommands();
+    void pauseThenPlayResumes();
+    void endOfFile_data();
+    void endOfFile();
+    void stopWithRepeatDoesNotRestart();
+    void mediaErrorReturnsToNoFileLook();
+    void volumeSteps_data();
+    void volumeSteps();
+    void volumeByRealClicks();
+    void openFileDialogLoop();
+    void openFileCancelKeepsPlaying();
+    void seekOnRelease();
+};
+
+void PlaybackTest::bitrateText_data() {
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("128000") << "128000"
+                            << "128 kb/s";
+    QTest::newRow("1000") << "1000"
+                          << "1 kb/s";
+    QTest::newRow("999") << "999"
+                         << "999 b/s";
+    QTest::newRow("1001") << "1001"
+                          << "1001 b/s";
+    QTest::newRow("empty") << ""
+                           << " b/s";
+    QTest::newRow("131072") << "131072"
+                            << "131072 b/s";
+    QTest::newRow("000") << "000"
+                         << " kb/s";
+}
+
+void PlaybackTest::bitrateText() {
+    QFETCH(QString, bitrate);
+    QFETCH(QString, text);
+    QCOMPARE(mainwindow::bitrateText(bitrate), text);
+}
+
+void PlaybackTest::trackLine_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no tags") << "notags-2s.mp3"
+                             << "Přehrávání: 128 kb/s";
+}
+
+void PlaybackTest::trackLine() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, line);
+    platform::MediaPlayer player;
+    player.setUrl(ProgramFixture::fixture(fixture));
+    platform::processEvents();
+    QCOMPARE(mainwindow::TrackInfoText(player), line);
+}
+
+void PlaybackTest::tooltipTime_data() {
+    QTest::addColumn<float>("max");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<QString>("text");
+    // Max 100 on a 10000-twip bar: X + 40 twips is the time in hundredths of a second.
+    QTest::newRow("start of a 200 s file") << 200.0f << 3855.0f << 0.0f << "00:02";
+    QTest::newRow("60 s") << 100.0f << 10000.0f << 5960.0f << "01:00";
+    QTest::newRow("3599 s") << 100.0f << 10000.0f << 359860.0f << "59:59";
+    QTest::newRow("6000 s") << 100.0f << 10000.0f << 599960.0f << "100:00";
+    QTest::newRow("59.5 s rounds to even 60") << 100.0f << 10000.0f << 5910.0f << "01:00";
+    QTest::newRow("58.5 s rounds to even 58") << 100.0f << 10000.0f << 5810.0f << "00:58";
+    QTest::newRow("-3 s") << 100.0f << 10000.0f << -340.0f << "00:-03";
+    QTest::newRow("0 s") << 100.0f << 10000.0f << -40.0f << "00:00";
+}
+
+void PlaybackTest::tooltipTime() {
+    QFETCH(float, max);
+    QFETCH(float, width);
+    QFETCH(float, x);
+    QFETCH(QString, text);
+    QCOMPARE(mainwindow::positionTooltipText(max, width, x), text);
+}
+
+void PlaybackTest::seekPosition() {
+    QVERIFY(qAbs(mainwindow::seekPosition(200, 3855, 0) - 50.0 / 38.55 * 2) < 1e-5);
+    QVERIFY(mainwindow::seekPosition(200, 3855, -100) < 0);
+}
+
+void PlaybackTest::fileLoadedLook() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    for (int i = 0; i <= 4; ++i) {
+        QCOMPARE(pictureName(*program, i), entry(*program, i + 1));
+        QVERIFY(player.imgButtons[static_cast<size_t>(i)]->Enabled());
+    }
+    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 24));
+    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
+    // "Title & More" shows its "&" once in both labels.
+    QVERIFY2(player.lbl_Info->Caption().contains(QStringLiteral("Skladba: Title && More")),
+             qPrintable(player.lbl_Info->Caption()));
+    QVERIFY(player.lbl_Info->displayText().contains(QStringLiteral("Skladba: Title & More")));
+    QCOMPARE(player.lbl_Info_SH->Caption(), player.lbl_Info->Caption());
+    QVERIFY(player.lbl_Info->Caption().startsWith(QStringLiteral("Přehrávání: 128 kb/s        ")));
+    QCOMPARE(player.picDisplay->Left(), 2555.0f);
+    QCOMPARE(player.picDisplay->Width(), player.lbl_Info->Width() + 20);
+    QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.lblTime[1]->Caption(), player.WMP.durationString());
+    QVERIFY(player.lblTime[0]->Visible() && player.lblTime[1]->Visible());
+    QCOMPARE(player.PB->Max(), static_cast<float>(player.WMP.duration()));
+    QVERIFY(player.PB->Enabled());
+    for (int i : {1, 4, 5, 6, 7, 8}) {
+        QCOMPARE(program.popup().lblPopup[static_cast<size_t>(i)]->ForeColor(),
+                 menu::kEnabledColour);
+    }
+    QVERIFY(player.Timer1.Enabled());
+    QTRY_COMPARE(player.WMP.playState(), 3);
+}
+
+void PlaybackTest::noFileLookTwice() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    const QString length = player.lblTime[1]->Caption();
+    const float max = player.PB->Max();
+    for (int round = 0; round < 2; ++round) {
+        playback::ApplyFileState(*program, False);
+        QCOMPARE(player.WMP.url(), QString());
+        for (int i = 0; i <= 4; ++i) {
+            QCOMPARE(pictureName(*program, i), entry(*program, i + 27));
+            QVERIFY(!player.imgButtons[static_cast<size_t>(i)]->Enabled());
+        }
+        QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 25));
+        QCOMPARE(player.lbl_Info->Caption(),
+                 QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
+        QCOMPARE(player.picDisplay->Left(), 2555.0f);
+        QVERIFY(!player.lblTime[0]->Visible() && !player.lblTime[1]->Visible());
+        QCOMPARE(player.lblTime[1]->Caption(), length);
+        QCOMPARE(player.PB->Max(), max);
+        QCOMPARE(player.PB->Value(), 0.0f);
+        QVERIFY(!player.PB->Enabled());
+        QCOMPARE(program.popup().lblPopup[1]->ForeColor(), menu::kDisabledColour);
+    }
+    // Without a file the bar shows no time under the pointer.
+    player.PB->setToolTipText(QStringLiteral("unchanged"));
+    mainwindow::PB_MouseMove(*program, 0, 0, 100, 0);
+    QCOMPARE(player.PB->ToolTipText(), QStringLiteral("unchanged"));
+}
+
+void PlaybackTest::stripRestartsOnlyBelowZero() {
+    ProgramFixture program;
+    auto& player = program.player();
+    player.Timer1.setEnabled(false);
+    playback::Timer1_Timer(*program);
+    QCOMPARE(player.picDisplay->Left(), 2525.0f);
+    player.picDisplay->setLeft(30 - player.picDisplay->Width());
+    playback::Timer1_Timer(*program);
+    QCOMPARE(player.picDisplay->Left() + player.picDisplay->Width(), 0.0f);
+    playback::Timer1_Timer(*program);
+    QCOMPARE(player.picDisplay->Left(), 2555.0f);
+}
+
+void PlaybackTest::hoverPressRelease() {
+    ProgramFixture program;
+    auto& state = program->state;
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+
+    mainwindow::imgButtons_MouseMove(*program, 1, 0, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 1), entry(*program, 9));
+    QCOMPARE(state.hoveredButton, std::int16_t{1});
+    mainwindow::Form_MouseMove(*program, 0, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 1), entry(*program, 2));
+    QCOMPARE(state.hoveredButton, std::int16_t{10});
+    mainwindow::Form_MouseMove(*program, 0, 0, 0, 0);
+    QCOMPARE(state.hoveredButton, std::int16_t{10});
+
+    // Held: other buttons and the skin change nothing.
+    mainwindow::imgButtons_MouseDown(*program, 3, 1, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 3), entry(*program, 18));
+    QCOMPARE(state.buttonHeld, True);
+    QCOMPARE(state.clickArmed, True);
+    mainwindow::imgButtons_MouseMove(*program, 4, 1, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 4), entry(*program, 5));
+    QCOMPARE(state.hoveredButton, std::int16_t{10});
+    mainwindow::Form_MouseMove(*program, 1, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 3), entry(*program, 18));
+
+    // A release off the button still acts: stop, with its mark and tooltip.
+    mainwindow::imgButtons_MouseUp(*program, 3, 1, 0, 9999, 9999);
+    QCOMPARE(pictureName(*program, 3), entry(*program, 4));
+    QCOMPARE(program.player().imgDisplay_Mark->picture().name(), entry(*program, 25));
+    QCOMPARE(program.player().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
+    QCOMPARE(state.buttonHeld, False);
+    QCOMPARE(state.clickArmed, False);
+    QTRY_COMPARE(program.player().WMP.playState(), 1);
+}
+
+void PlaybackTest::releasesThatDoNotAct() {
+    ProgramFixture program;
+    auto& state = program->state;
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    QTRY_COMPARE(program.player().WMP.playState(), 3);
+
+    // A right press and release: nothing but the held flag.
+    mainwindow::imgButtons_MouseDown(*program, 1, 2, 0, 0, 0);
+    QCOMPARE(pictureName(*program, 1), entry(*program, 2));
+    state.buttonHeld = True;
+    state.clickArmed = True;
+    release(*program, 1, 2);
+    QCOMPARE(state.buttonHeld, False);
+    QCOMPARE(state.clickArmed, True);
+
+    // An unarmed left release changes nothing, not even the picture.
+    state.clickArmed = False;
+    mainwindow::imgButtons_MouseMove(*program, 1, 0, 0, 0, 0);
+    release(*program, 1);
+    QCOMPARE(pictureName(*program, 1), entry(*program, 9));
+    QCOMPARE(program.player().WMP.playState(), 3);
+
+    // A left release after a right click on the logo acts: the logo armed it.
+    playback::imgLogo_MouseDown(*program, 2, 0, 0, 0);
+    playback::imgLogo_MouseUp(*program, 2, 0, 0, 0);
+    QCOMPARE(state.clickArmed, True);
+    release(*program, 1);
+    QCOMPARE(state.clickArmed, False);
+    QTRY_COMPARE(program.player().WMP.playState(), 2);
+}
+
+void PlaybackTest::transportCommands() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+
+    click(*program, 0);  // rewind
+    QCOMPARE(player.PB->Value(), player.PB->Min());
+    QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 22));
+    QCOMPARE(player.imgDisplay_Mark->size(), QSize(12, 6));
+    QCOMPARE(player.imgDisplay_Mark->Left(), 3480.0f);
+    QCOMPARE(player.imgDisplay_Mark->Top(), 1155.0f);
+    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
+    QTRY_COMPARE(player.WMP.playState(), 1);
+    QTRY_COMPARE(program->state.userStop, False);
+
+    click(*program, 2);
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QCOMPARE(player.imgDisplay_Mark->size(), QSize(8, 8));
+
+    click(*program, 4);  // fast forward
+    QCOMPARE(player.PB->Value(), player.PB->Max());
+    QCOMPARE(player.lblTime[0]->Caption(), player.lblTime[1]->Caption());
+    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 26));
+    QTRY_COMPARE(player.WMP.playState(), 1);
+
+    // Play after fast forward starts from the beginning with an empty bar.
+    click(*program, 2);
+    QCOMPARE(player.PB->Value(), player.PB->Min());
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QVERIFY(player.WMP.currentPosition() < 1.0);
+
+    const QString markBefore = player.imgDisplay_Mark->picture().name();
+    click(*program, 5);  // minimize leaves the mark as it was
+    QCOMPARE(player.WindowState(), int(platform::Window::Minimized));
+    QCOMPARE(player.imgDisplay_Mark->picture().name(), markBefore);
+}
+
+void PlaybackTest::pauseThenPlayResumes() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
+    click(*program, 1);
+    QTRY_COMPARE(player.WMP.playState(), 2);
+    const double paused = player.WMP.currentPosition();
+    QTest::qWait(300);
+    QVERIFY(qAbs(player.WMP.currentPosition() - paused) < 0.05);
+    click(*program, 2);
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QVERIFY(player.WMP.currentPosition() >= paused - 0.05);
+    QTRY_VERIFY(player.WMP.currentPosition() > paused + 0.1);
+}
+
+void PlaybackTest::endOfFile_data() {
+    QTest::addColumn<int>("repeat");
+    QTest::newRow("repeat on") << 1;
+    QTest::newRow("repeat off") << 0;
+}
+
+void PlaybackTest::endOfFile() {
+    QFETCH(int, repeat);
+    ProgramFixture program;
+    auto& player = program.player();
+    program.popup().chkPopup[1]->setValue(static_cast<std::int16_t>(repeat));
+    loadAndPlay(*program, QStringLiteral("short-1s.mp3"));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
+    if (repeat) {
+        // Played again from the beginning, the display left as it was.
+        QTRY_VERIFY_WITH_TIMEOUT(player.WMP.currentPosition() < 0.4 && player.WMP.playState() == 3,
+                                 5000);
+        QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 24));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(player.WMP.playState(), 1, 5000);
+        QTRY_COMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 25));
+        QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
+        QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
+        QCOMPARE(player.PB->Value(), 0.0f);
+        QVERIFY(player.lblTime[0]->Visible());
+        QVERIFY(player.imgButtons[2]->Enabled());
+    }
+}
+
+void PlaybackTest::stopWithRepeatDoesNotRestart() {
+    ProgramFixture program;
+    auto& player = program.player();
+    program.popup().chkPopup[1]->setValue(1);
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    click(*program, 3);
+    QTRY_COMPARE(program->state.userStop, False);
+    QTest::qWait(200);
+    QCOMPARE(player.WMP.playState(), 1);
+}
+
+void PlaybackTest::mediaErrorReturnsToNoFileLook() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    ModalAnswers answers;
+    answers.arm();
+    QString lookWhenShown;
+    QTimer::singleShot(10, qApp, [&] { lookWhenShown = player.lbl_Info->Caption(); });
+    emit player.WMP.MediaError();
+    QTRY_COMPARE(answers.messages.size(), 1);
+    QCOMPARE(
+        answers.messages.front(),
+        QStringLiteral("Melodeck MP3 Player 0.0.7|Nastala chyba při přehrávání souboru - nelze "
+                       "přehrát!"));
+    QCOMPARE(lookWhenShown, QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
+    QCOMPARE(player.WMP.url(), QString());
+    QVERIFY(!player.imgButtons[2]->Enabled());
+}
+
+void PlaybackTest::volumeSteps_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("50 left") << 50 << 1 << "60% hlasitost";
+    QTest::newRow("50 right") << 50 << 2 << "40% hlasitost";
+    QTest::newRow("50 middle") << 50 << 4 << "40% hlasitost";
+    QTest::newRow("100 left") << 100 << 1 << "100% hlasitost";
+    QTest::newRow("100 right") << 100 << 2 << "90% hlasitost";
+    QTest::newRow("0 left") << 0 << 1 << "10% hlasitost";
+    QTest::newRow("0 right") << 0 << 2 << "0% hlasitost";
+}
+
+void PlaybackTest::volumeSteps() {
+    QFETCH(int, start);
+    QFETCH(int, button);
+    QFETCH(QString, shown);
+    ProgramFixture program;
+    auto& player = program.player();
+    player.WMP.setVolume(start);
+    mainwindow::imgVolume_MouseUp(*program, static_cast<std::int16_t>(button), 0, 0, 0);
+    QCOMPARE(player.lblStatus->Caption(), shown);
+    QCOMPARE(player.imgVolume->Tag(), QString::number(player.WMP.volume()));
+}
+
+void PlaybackTest::volumeByRealClicks() {
+    ProgramFixture program;
+    auto& player = program.player();
+    QTest::mouseClick(player.imgVolume, Qt::LeftButton);
+    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("60% hlasitost"));
+    QTest::mouseClick(player.lblStatus, Qt::RightButton);
+    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("50% hlasitost"));
+    QVERIFY(!program.popup().isVisible());
+}
+
+void PlaybackTest::openFileDialogLoop() {
+    ProgramFixture program;
+    auto& player = program.player();
+    ModalAnswers answers;
+    answers.files = QStringList{ProgramFixture::fixture(QStringLiteral("text.mp3")),
+                                ProgramFixture::fixture(QStringLiteral("tone-3s.mp3"))};
+    answers.arm();
+    playback::imgLogo_MouseDown(*program, 1, 0, 0, 0);
+    playback::imgLogo_MouseUp(*program, 1, 0, 0, 0);
+    QCOMPARE(
+        answers.messages,
+        QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
+    QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QVERIFY(player.lblTime[0]->Visible());
+    QTRY_COMPARE(player.WMP.playState(), 3);
+
+    // A rejected file while one plays: the no-file look, then the dialog again; cancel.
+    answers.files = QStringList{ProgramFixture::fixture(QStringLiteral("wave.mp3")), QString()};
+    answers.messages.clear();
+    playback::OpenFile(*program);
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(player.WMP.url(), QString());
+    QVERIFY(!player.lblTime[0]->Visible());
+    QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("wave.mp3")));
+}
+
+void PlaybackTest::openFileCancelKeepsPlaying() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    const QString line = player.lbl_Info->Caption();
+    ModalAnswers answers;
+    answers.files = QStringList{QString()};
+    answers.arm();
+    playback::OpenFile(*program);
+    QVERIFY(answers.messages.isEmpty());
+    QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QCOMPARE(player.lbl_Info->Caption(), line);
+    QTRY_COMPARE(player.WMP.playState(), 3);
+}
+
+void PlaybackTest::seekOnRelease() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(*program, QStringLiteral("long-200s.mp3"));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    // The middle of the bar, with the right button: it seeks like the left one.
+    mainwindow::PB_MouseUp(*program, 2, 0, player.PB->Width() / 2, 0);
+    const double expected =
+        mainwindow::seekPosition(player.PB->Max(), player.PB->Width(), player.PB->Width() / 2);
+    QVERIFY(qAbs(player.WMP.currentPosition() - expected) < 0.5);
+    QCOMPARE(player.lblTime[0]->Caption(), player.WMP.currentPositionString());
+    QVERIFY(qAbs(player.PB->Value() - expected) < 0.5);
+    // No file: the seek still runs and shows what the player reports.
+    playback::ApplyFileState(*program, False);
+    mainwindow::PB_MouseUp(*program, 1, 0, 100, 0);
+    QCOMPARE(player.lblTime[0]->Caption(), player.WMP.currentPositionString());
+}
+
+QTEST_MAIN(PlaybackTest)
+#include "tst_playback.moc"

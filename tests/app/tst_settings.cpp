@@ -1,0 +1,195 @@
+// The settings file as start-up reads it and shutdown writes it.
+#include <QDir>
+#include <QTest>
+
+#include "ProgramFixture.h"
+#include "platform/Desktop.h"
+#include "platform/FileReplace.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+float defaultLeft() {
+    return platform::screenWidth() / 2 - 5055.0f / 2;
+}
+float defaultTop() {
+    return platform::screenHeight() / 2 - 5040.0f / 2;
+}
+QString text(float twips) {
+    return platform::singleToText(twips).toLower();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void load_data();
+    void load();
+    void storedOnTopIsTopmostBeforeShown();
+    void firstRunWritesFiveKeys();
+    void secondRunUpdatesInPlace();
+    void minimizedShutdownKeepsPosition();
+    void failedReplaceLeavesFileIntact();
+    void unwritableFolderIsSilent();
+};
+
+void SettingsTest::load_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<float>("left");  // NaN: the default
+    QTest::addColumn<float>("top");
+    QTest::addColumn<int>("onTop");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<QString>("status");
+    const float byDefault = qQNaN();
+
+    QTest::newRow("missing file") << QByteArray() << byDefault << byDefault << 0 << 1
+                                  << "50% hlasitost";
+    QTest::newRow("all stored")
+        << QByteArray("[General]\nLeft=1500\nTop=2250.5\nOnTop=1\nRepeat=0\nVolume=70\n") << 1500.0f
+        << 2250.5f << 1 << 0 << "70% hlasitost";
+    QTest::newRow("missing section") << QByteArray("[Other]\nVolume=10\n") << byDefault << byDefault
+                                     << 0 << 1 << "50% hlasitost";
+    QTest::newRow("lower case, blanks, quotes, CRLF")
+        << QByteArray("\xEF\xBB\xBF; kept\r\n[ general ]\r\n  left = 300 \r\n VOLUME = \"30\"\r\n")
+        << 300.0f << byDefault << 0 << 1 << "30% hlasitost";
+    QTest::newRow("first section and key win")
+        << QByteArray("[General]\nVolume=20\nVolume=90\n[General]\nVolume=80\n") << byDefault
+        << byDefault << 0 << 1 << "20% hlasitost";
+    QTest::newRow("empty values skip the assignment")
+        << QByteArray("[General]\nLeft=\nOnTop=\nRepeat=\nVolume=\n") << 0.0f << byDefault << 0
+        << 0 << "50% hlasitost";
+    QTest::newRow("text") << QByteArray("[General]\nLeft=abc\nVolume=abc\nRepeat=abc\n")
+                          << 0.0f << byDefault << 0 << 0 << "50% hlasitost";
+    QTest::newRow("exponent and clamped volume")
+        << QByteArray("[General]\nVolume=1e3\nOnTop=-0\n") << byDefault << byDefault << 0 << 1
+        << "100% hlasitost";
+    QTest::newRow("16-bit overflow") << QByteArray("[General]\nRepeat=70000\n") << byDefault
+                                     << byDefault << 0 << 0 << "50% hlasitost";
+    QTest::newRow("greyed and refused switch states")
+        << QByteArray("[General]\nOnTop=2\nRepeat=3\n") << byDefault << byDefault << 2 << 0
+        << "50% hlasitost";
+    QTest::newRow("far beyond the screen") << QByteArray("[General]\nLeft=99999\nTop=-300\n")
+                                           << 99999.0f << -300.0f << 0 << 1 << "50% hlasitost";
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff[Gen\x01\n=\n\x80\x81", 12) << byDefault
+                                    << byDefault << 0 << 1 << "50% hlasitost";
+    QTest::newRow("40000-character value")
+        << QByteArray("[General]\nVolume=") + QByteArray(40000, '7') + "\n"
+        << byDefault << byDefault << 0 << 1 << "50% hlasitost";
+}
+
+void SettingsTest::load() {
+    QFETCH(QByteArray, ini);
+    QFETCH(float, left);
+    QFETCH(float, top);
+    QFETCH(int, onTop);
+    QFETCH(int, repeat);
+    QFETCH(QString, status);
+    ProgramFixture program(ini);
+    auto& player = program.player();
+    QCOMPARE(player.Left(), qIsNaN(left) ? defaultLeft() : left);
+    QCOMPARE(player.Top(), qIsNaN(top) ? defaultTop() : top);
+    QCOMPARE(int(program.popup().chkPopup[0]->Value()), onTop);
+    QCOMPARE(int(program.popup().chkPopup[1]->Value()), repeat);
+    QCOMPARE(player.lblStatus->Caption(), status);
+    QCOMPARE(player.imgVolume->Tag() + QStringLiteral("% hlasitost"), status);
+    QCOMPARE(player.isTopmost(), onTop == 1);
+}
+
+void SettingsTest::storedOnTopIsTopmostBeforeShown() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("MP3.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nOnTop=1\n");
+    file.close();
+    core::Program program;
+    program.settingsPath = path;
+    bool topmostWhenShown = false;
+    struct Watch : QObject {
+        bool* seen;
+        mainwindow::PlayerWindow* player;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                *seen = player->isTopmost();
+            return false;
+        }
+    } watch;
+    watch.seen = &topmostWhenShown;
+    watch.player = &program.frmPlayer();
+    program.frmPlayer().installEventFilter(&watch);
+    program.Form_Load();
+    QVERIFY(topmostWhenShown);
+}
+
+void SettingsTest::firstRunWritesFiveKeys() {
+    ProgramFixture program;
+    QVERIFY(!QFile::exists(program->settingsPath));
+    program->Shutdown();
+    const QByteArray expected = "[General]\nLeft=" + text(defaultLeft()).toUtf8() +
+                                "\nTop=" + text(defaultTop()).toUtf8() +
+                                "\nOnTop=0\nRepeat=1\nVolume=50\n";
+    QCOMPARE(readAll(program->settingsPath), expected);
+}
+
+void SettingsTest::secondRunUpdatesInPlace() {
+    const QByteArray before =
+        "; my player\r\n[Other]\r\nVolume=5\r\n\r\n[General]\r\nvolume = 20\r\nLeft=150\r\n"
+        "\r\n[Tail]\r\nkey=value\r\n";
+    ProgramFixture program(before);
+    auto& player = program.player();
+    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("20% hlasitost"));
+    player.WMP.setVolume(40);
+    program.popup().chkPopup[0]->setValue(1);
+    player.setLeft(750);
+    program->Shutdown();
+    const QByteArray expected =
+        "; my player\r\n[Other]\r\nVolume=5\r\n\r\n[General]\r\nvolume = 40\r\nLeft=750\r\n"
+        "Top=" +
+        text(defaultTop()).toUtf8() + "\r\nOnTop=1\r\nRepeat=1\r\n\r\n[Tail]\r\nkey=value\r\n";
+    QCOMPARE(readAll(program->settingsPath), expected);
+}
+
+void SettingsTest::minimizedShutdownKeepsPosition() {
+    ProgramFixture program(QByteArray("[General]\nLeft=600\n"));
+    program.player().setLeft(900);
+    program.player().setWindowStateValue(platform::Window::Minimized);
+    program->Shutdown();
+    QCOMPARE(readAll(program->settingsPath),
+             QByteArray("[General]\nLeft=600\nOnTop=0\nRepeat=1\nVolume=50\n"));
+}
+
+void SettingsTest::failedReplaceLeavesFileIntact() {
+    const QByteArray before = "[General]\nVolume=20\n";
+    ProgramFixture program(before);
+    platform::testing::setBeforeRenameHook([](const QString&) { return false; });
+    program.player().WMP.setVolume(90);
+    program->Shutdown();
+    platform::testing::setBeforeRenameHook({});
+    QCOMPARE(readAll(program->settingsPath), before);
+    QCOMPARE(QDir(program.folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("MP3.ini")});
+}
+
+void SettingsTest::unwritableFolderIsSilent() {
+    // A settings path under a regular file can never be written, not even by root.
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    core::Program program;
+    program.settingsPath = blocker.fileName() + QStringLiteral("/MP3.ini");
+    program.Form_Load();
+    QCOMPARE(program.frmPlayer().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
+    program.Shutdown();
+    QVERIFY(program.isShutDown());
+    QVERIFY(!QFile::exists(program.settingsPath));
+}
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"

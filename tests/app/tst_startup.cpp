@@ -1,0 +1,241 @@
+// The main window as start-up leaves it: layout, pictures, the text strip, the shape, and
+// the order of the start-up steps.
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "ProgramFixture.h"
+#include "mainwindow/WindowShape.h"
+
+using platform::Control;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void startupPictures();
+    void textStripPlacement();
+    void colours();
+    void outline_data();
+    void outline();
+    void shapedAndSetUpBeforeShown();
+    void closeRequestEndsProgramOnce();
+};
+
+using ControlOf = std::function<Control*(mainwindow::PlayerWindow&)>;
+Q_DECLARE_METATYPE(ControlOf)
+
+void StartupTest::layout_data() {
+    QTest::addColumn<ControlOf>("control");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("enabled");
+
+    const auto row = [](const char* name, ControlOf of, float l, float t, float w, float h,
+                        const char* tip, bool enabled = true) {
+        QTest::newRow(name) << of << l << t << w << h << QString::fromUtf8(tip) << enabled;
+    };
+    using W = mainwindow::PlayerWindow;
+    row(
+        "picBGround", [](W& p) { return p.picBGround; }, 1290, 860, 2455, 220, "");
+    row(
+        "lblStatus", [](W& p) { return p.lblStatus; }, 1665, 1110, 0, 0, "");
+    row(
+        "imgVolume", [](W& p) { return p.imgVolume; }, 1440, 1155, 150, 120, "");
+    row(
+        "imgDisplay_Mark", [](W& p) { return p.imgDisplay_Mark; }, 3480, 1155, 120, 120,
+        "Zastavit");
+    row(
+        "imgLogo", [](W& p) { return p.imgLogo; }, 2295, 1845, 480, 480, "Otevřít soubor MP3");
+    const struct {
+        float left, top, size;
+        const char* tip;
+    } buttons[] = {{885, 2160, 465, "Přetočit dozadu"},
+                   {1590, 2640, 465, "Pozastavit"},
+                   {2295, 3120, 465, "Přehrát"},
+                   {3000, 2640, 465, "Zastavit"},
+                   {3705, 2160, 465, "Přetočit dopředu"},
+                   {4140, 510, 210, "Minimalizovat"},
+                   {4380, 510, 210, "Zavřít"}};
+    for (size_t i = 0; i < 7; ++i) {
+        const QByteArray name = "imgButtons " + QByteArray::number(static_cast<int>(i));
+        row(
+            name.constData(), [i](W& p) { return p.imgButtons[i]; }, buttons[i].left,
+            buttons[i].top, buttons[i].size, buttons[i].size, buttons[i].tip, i >= 5);
+    }
+    row(
+        "lblTime 0", [](W& p) { return p.lblTime[0]; }, 600, 3960, 45, 195,
+        "Aktuální pozice přehrávání");
+    row(
+        "lblTime 1", [](W& p) { return p.lblTime[1]; }, 4425, 3960, 45, 195, "Délka skladby");
+    row(
+        "PB", [](W& p) { return p.PB; }, 600, 4320, 3855, 150, "");
+}
+
+void StartupTest::layout() {
+    QFETCH(ControlOf, control);
+    QFETCH(float, left);
+    QFETCH(float, top);
+    QFETCH(float, width);
+    QFETCH(float, height);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, enabled);
+    ProgramFixture program;
+    Control* c = control(program.player());
+    QCOMPARE(c->Left(), left);
+    QCOMPARE(c->Top(), top);
+    // Labels that size themselves to their text have the width of that text.
+    if (width > 0) {
+        QCOMPARE(c->Width(), width);
+        QCOMPARE(c->Height(), height);
+    }
+    QCOMPARE(c->ToolTipText(), tooltip);
+    QCOMPARE(c->Enabled(), enabled);
+}
+
+void StartupTest::startupPictures() {
+    ProgramFixture program;
+    auto& player = program.player();
+    const int entries[] = {27, 28, 29, 30, 31, 6, 7};
+    for (size_t i = 0; i < 7; ++i) {
+        QCOMPARE(player.imgButtons[i]->picture().name(),
+                 player.imgList.ListImages(entries[i]).name());
+    }
+    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(25));
+    QCOMPARE(program->state.hoveredButton, std::int16_t{10});
+    QCOMPARE(program->state.clickArmed, platform::False);
+    QCOMPARE(player.Caption(), QStringLiteral("Melodeck MP3 Player 0.0.7"));
+    QCOMPARE(player.Width(), 5055.0f);
+    QCOMPARE(player.Height(), 5040.0f);
+    QCOMPARE(player.size(), QSize(337, 336));
+    QVERIFY(player.Timer1.Enabled());
+    QCOMPARE(player.Timer1.Interval(), 100);
+    QVERIFY(!program.popup().isVisible());
+}
+
+void StartupTest::textStripPlacement() {
+    ProgramFixture program;
+    auto& player = program.player();
+    QCOMPARE(player.picDisplay->Left(), 2555.0f);
+    QCOMPARE(player.picDisplay->Width(), player.lbl_Info->Width() + 20);
+    QCOMPARE(player.lbl_Info->Caption(),
+             QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
+    QCOMPARE(player.lbl_Info_SH->Caption(), player.lbl_Info->Caption());
+    // The welcome text is about as wide as the original font made it (3855 twips).
+    QVERIFY2(qAbs(player.lbl_Info->Width() - 3855) < 600,
+             qPrintable(QString::number(player.lbl_Info->Width())));
+}
+
+void StartupTest::colours() {
+    ProgramFixture program;
+    auto& player = program.player();
+    QCOMPARE(player.picBGround->BackColor(), 0x00C0A000u);
+    QCOMPARE(player.picDisplay->BackColor(), 0x00C0A000u);
+    QCOMPARE(player.lbl_Info->ForeColor(), 0x0000FFFFu);
+    QCOMPARE(player.lbl_Info_SH->ForeColor(), 0x00E0E0E0u);
+    QCOMPARE(player.lblStatus->ForeColor(), 0x0080FFFFu);
+    QCOMPARE(player.lblTime[0]->ForeColor(), 0x00C0FFC0u);
+    QCOMPARE(player.lblTime[1]->ForeColor(), 0x00C0FFFFu);
+    for (auto* label : {player.lbl_Info, player.lbl_Info_SH, player.lblStatus, player.lblTime[0],
+                        player.lblTime[1]}) {
+        QCOMPARE(label->BackStyleValue(), int(platform::Label::Transparent));
+    }
+    // The shadow lies one pixel right of and below the text, beneath it.
+    QCOMPARE(player.lbl_Info_SH->Left(), 15.0f);
+    QCOMPARE(player.lbl_Info_SH->Top(), 15.0f);
+    QVERIFY(player.picDisplay->children().indexOf(player.lbl_Info_SH) <
+            player.picDisplay->children().indexOf(player.lbl_Info));
+}
+
+void StartupTest::outline_data() {
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("left tab") << QPoint(20, 3) << true;
+    QTest::newRow("between the tabs") << QPoint(100, 3) << false;
+    QTest::newRow("top left corner") << QPoint(0, 0) << false;
+    QTest::newRow("top right corner") << QPoint(336, 0) << false;
+    QTest::newRow("bottom left corner") << QPoint(0, 335) << false;
+    QTest::newRow("bottom right corner") << QPoint(336, 335) << false;
+    QTest::newRow("face") << QPoint(168, 168) << true;
+    QTest::newRow("left edge") << QPoint(0, 100) << true;
+    QTest::newRow("right edge") << QPoint(336, 100) << true;
+    QTest::newRow("bottom edge") << QPoint(100, 335) << true;
+}
+
+void StartupTest::outline() {
+    QFETCH(QPoint, point);
+    QFETCH(bool, inside);
+    QCOMPARE(mainwindow::windowOutline().size(), size_t{47});
+    ProgramFixture program;
+    QCOMPARE(program.player().mask().contains(point), inside);
+}
+
+// Watches the main window being shown and records what start-up had done by then.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(mainwindow::PlayerWindow& player) : player_(player) {
+        player.installEventFilter(this);
+    }
+    bool shown = false;
+    bool shaped = false;
+    bool clockRunning = true;
+    bool picturesSet = false;
+    QString volumeText;
+    float stripLeft = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown) {
+            shown = true;
+            shaped = !player_.mask().isEmpty();
+            clockRunning = player_.Timer1.Enabled();
+            picturesSet = !player_.imgButtons[0]->picture().isNull();
+            volumeText = player_.lblStatus->Caption();
+            stripLeft = player_.picDisplay->Left();
+        }
+        return false;
+    }
+
+private:
+    mainwindow::PlayerWindow& player_;
+};
+
+void StartupTest::shapedAndSetUpBeforeShown() {
+    QTemporaryDir folder;
+    QFile settings(folder.filePath(QStringLiteral("MP3.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nVolume=70\n");
+    settings.close();
+
+    core::Program program;
+    program.settingsPath = settings.fileName();
+    ShowWatcher watcher(program.frmPlayer());
+    QVERIFY(!program.frmPlayer().isVisible());
+    program.Form_Load();
+    QVERIFY(watcher.shown);
+    QVERIFY(watcher.shaped);
+    QVERIFY(watcher.picturesSet);
+    QCOMPARE(watcher.volumeText, QStringLiteral("70% hlasitost"));
+    QCOMPARE(watcher.stripLeft, 2555.0f);
+    QVERIFY(!watcher.clockRunning);
+    QVERIFY(program.frmPlayer().Timer1.Enabled());
+}
+
+void StartupTest::closeRequestEndsProgramOnce() {
+    ProgramFixture program;
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    program.player().close();  // the window manager's close
+    QVERIFY(program->isShutDown());
+    QVERIFY(!program.player().isVisible());
+    QVERIFY(!program.player().isLoaded());
+    QVERIFY(!program.popup().isLoaded());
+    QVERIFY(QFile::exists(program->settingsPath));
+    program->Shutdown();  // a second request changes nothing
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
