@@ -1,0 +1,592 @@
+// The context menu window: its items, the hover highlight, opening at the pointer, the
+// closing steps, and the commands behind the items and the two switches.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "ProgramFixture.h"
+#include "menu/Boxes.h"
+#include "menu/PopupMenu.h"
+#include "platform/Desktop.h"
+#include "playback/FileState.h"
+
+using menu::kDisabledColour;
+using menu::kEnabledColour;
+using menu::kHighlightColour;
+using menu::kRestColour;
+
+namespace {
+
+// A pointer move with no button held, as the window system delivers it.
+void hover(QWidget* widget, QPoint at = {}) {
+    const QPoint local = at.isNull() ? widget->rect().center() : at;
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget->mapToGlobal(local)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// The one highlighted item, as "lbl N" or "chk N"; "" when none is.
+QString highlighted(menu::PopupWindow& popup) {
+    QStringList found;
+    for (size_t i = 0; i < popup.lblPopup.size(); ++i) {
+        if (popup.lblPopup[i]->BackColor() == kHighlightColour) {
+            found << QStringLiteral("lbl %1").arg(i);
+        }
+    }
+    for (size_t i = 0; i < popup.chkPopup.size(); ++i) {
+        if (popup.chkPopup[i]->BackColor() == kHighlightColour) {
+            found << QStringLiteral("chk %1").arg(i);
+        }
+    }
+    return found.join(u',');
+}
+
+void openMenuAt(core::Program& program, QPoint globalPixels) {
+    QCursor::setPos(globalPixels);
+    menu::ShowPopupMenu(program);
+    QVERIFY(QTest::qWaitForWindowActive(&program.frmPopup()));
+}
+
+void loadFile(ProgramFixture& f, const QString& name) {
+    const QString path = ProgramFixture::fixture(name);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    f.player().WMP.setUrl(path);
+    platform::processEvents();
+    playback::ApplyFileState(*f, platform::True);
+}
+
+struct BoxSeen {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    bool popupHidden = false;
+};
+
+// Answers the next modal message box with OK and records what it showed.
+void answerNextBox(BoxSeen& seen, QWidget* popup) {
+    QTimer::singleShot(0, [&seen, popup] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [&seen, popup] { answerNextBox(seen, popup); });
+            return;
+        }
+        seen = {box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                !popup->isVisible()};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+}  // namespace
+
+class MenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void items_data();
+    void items();
+    void windowAndPanel();
+    void opensAtPointer_data();
+    void opensAtPointer();
+    void hoverHighlight();
+    void hoverIgnoresSeparatorsDisabledItemsAndMargin();
+    void hoverMovesBetweenItemsAndSwitches();
+    void reopenedMenuShowsNoHighlight();
+    void closesWhenMainWindowIsActivated();
+    void closesOnEscape();
+    void rightClickOnMainWindowReopensAtPointer();
+    void rightReleaseBeforeDeactivationReopensAtPointer();
+    void refusedClicks_data();
+    void refusedClicks();
+    void playItemActsLikeArmedPlayRelease();
+    void transportItems_data();
+    void transportItems();
+    void volumeItems_data();
+    void volumeItems();
+    void minimize();
+    void exitWritesSettingsAndUnloads();
+    void alwaysOnTopSwitch();
+    void alwaysOnTopLeavesTopBandWhileOpen();
+    void alwaysOnTopStoredTickedAppliesAtStartUp();
+    void repeatSwitchOnlyClosesMenu();
+    void switchHandlerRunsWhenProgramSetsState();
+    void propertiesItemShowsBox();
+    void aboutItemShowsBox();
+};
+
+void MenuTest::items_data() {
+    QTest::addColumn<bool>("isSwitch");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<float>("top");
+    QTest::addColumn<platform::Colour>("foreColour");
+    QTest::addColumn<bool>("transparent");
+
+    const QString rule(36, u'-');
+    const auto label = [](int index, const QString& caption, float top, platform::Colour fore,
+                          bool transparent = false) {
+        QTest::addRow("lbl %d at %g", index, double(top))
+            << false << index << caption << top << fore << transparent;
+    };
+    const auto box = [](int index, const QString& caption, float top) {
+        QTest::addRow("chk %d at %g", index, double(top))
+            << true << index << caption << top << kEnabledColour << false;
+    };
+    label(0, QStringLiteral(" Otevřít..."), 120, kEnabledColour);
+    label(1, QStringLiteral(" Vlastnosti"), 360, kDisabledColour);
+    label(2, rule, 600, kEnabledColour, true);
+    box(0, QStringLiteral("Vždy navrchu"), 840);
+    box(1, QStringLiteral("Přehrávat opakovaně"), 1080);
+    label(13, QStringLiteral(" Zesílit hlasitost o 10%"), 1320, kEnabledColour);
+    label(14, QStringLiteral(" Zeslabit hlasitost o 10%"), 1560, kEnabledColour);
+    label(3, rule, 1800, kEnabledColour, true);
+    label(4, QStringLiteral(" Přetočit dozadu"), 2040, kDisabledColour);
+    label(5, QStringLiteral(" Pozastavit"), 2280, kDisabledColour);
+    label(6, QStringLiteral(" Přehrát"), 2520, kDisabledColour);
+    label(7, QStringLiteral(" Zastavit"), 2760, kDisabledColour);
+    label(8, QStringLiteral(" Přetočit dopředu"), 3000, kDisabledColour);
+    label(9, rule, 3240, kEnabledColour);
+    label(10, QStringLiteral(" O programu"), 3480, kEnabledColour);
+    label(11, QStringLiteral(" Minimalizovat"), 3720, kEnabledColour);
+    label(12, QStringLiteral(" Konec"), 3960, kEnabledColour);
+}
+
+void MenuTest::items() {
+    QFETCH(bool, isSwitch);
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    QFETCH(float, top);
+    QFETCH(platform::Colour, foreColour);
+    QFETCH(bool, transparent);
+
+    ProgramFixture f;
+    auto& popup = f.popup();
+    const auto i = static_cast<size_t>(index);
+    platform::Control* control = nullptr;
+    if (isSwitch) {
+        auto* box = popup.chkPopup[i];
+        control = box;
+        QCOMPARE(box->Caption(), caption);
+        QCOMPARE(box->ForeColor(), foreColour);
+        QCOMPARE(box->BackColor(), kRestColour);
+        QCOMPARE(box->Left(), 160.0f);
+        QCOMPARE(box->Width(), 2180.0f);
+    } else {
+        auto* label = popup.lblPopup[i];
+        control = label;
+        QCOMPARE(label->Caption(), caption);
+        QCOMPARE(label->ForeColor(), foreColour);
+        QCOMPARE(label->BackColor(), kRestColour);
+        QCOMPARE(label->BackStyleValue() == platform::Label::Transparent, transparent);
+        QCOMPARE(label->Left(), 120.0f);
+        QCOMPARE(label->Width(), 2220.0f);
+    }
+    QCOMPARE(control->Top(), top);
+    QCOMPARE(control->Height(), 195.0f);
+    QCOMPARE(control->parentWidget(), popup.picPopup);
+    const int left = qRound(control->Left() / 15);
+    QCOMPARE(control->geometry(),
+             QRect(left, qRound(top / 15), qRound((control->Left() + control->Width()) / 15) - left,
+                   13));
+    const QFont font = control->font();
+    QVERIFY(font.bold());
+    QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+    QCOMPARE(font.pixelSize(), 11);  // 8.25 points at 96 dpi
+}
+
+void MenuTest::windowAndPanel() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(popup.size(), QSize(168, 289));
+    QVERIFY(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A tool window has no taskbar entry.
+    QCOMPARE(popup.windowType(), Qt::Tool);
+    QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(popup.picPopup->geometry(), QRect(0, 0, 168, 289));
+    QCOMPARE(popup.picPopup->BackColor(), kRestColour);
+    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{0});
+}
+
+void MenuTest::opensAtPointer_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::newRow("middle of the screen") << QPoint(200, 150);
+    // Not fitted to the screen: the menu reaches past the bottom-right corner.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QTest::newRow("bottom-right corner") << QPoint(screen.width() - 10, screen.height() - 10);
+}
+
+void MenuTest::opensAtPointer() {
+    QFETCH(QPoint, pointer);
+    ProgramFixture f;
+    openMenuAt(*f, pointer);
+    auto& popup = f.popup();
+    QVERIFY(popup.isVisible());
+    QVERIFY(popup.isActiveWindow());
+    QCOMPARE(popup.Left(), pointer.x() * 15.0f);
+    QCOMPARE(popup.Top(), pointer.y() * 15.0f);
+    QCOMPARE(popup.pos(), pointer);
+    QCOMPARE(highlighted(popup), QString());
+}
+
+void MenuTest::hoverHighlight() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[0]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
+    QCOMPARE(popup.lblPopup[0]->ForeColor(), kEnabledColour);
+    hover(popup.lblPopup[0], {3, 3});
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
+    hover(popup.lblPopup[12]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 12"));
+}
+
+void MenuTest::hoverIgnoresSeparatorsDisabledItemsAndMargin() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[0]);
+    for (int separator : {2, 3, 9})
+        hover(popup.lblPopup[static_cast<size_t>(separator)]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
+    // No file: " Vlastnosti" and the transport items are disabled.
+    for (int disabled : {1, 4, 5, 6, 7, 8})
+        hover(popup.lblPopup[static_cast<size_t>(disabled)]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
+    hover(popup.picPopup, {2, 2});
+    hover(popup.picPopup, {84, 285});
+    hover(&popup, {1, 1});
+    hover(&f.player());
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
+    for (auto* label : popup.lblPopup) {
+        const bool enabled = label->ForeColor() == kEnabledColour;
+        QVERIFY(enabled || label->ForeColor() == kDisabledColour);
+    }
+}
+
+void MenuTest::hoverMovesBetweenItemsAndSwitches() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[13]);
+    hover(popup.chkPopup[0]);
+    QCOMPARE(highlighted(popup), QStringLiteral("chk 0"));
+    hover(popup.chkPopup[0], {2, 2});
+    QCOMPARE(highlighted(popup), QStringLiteral("chk 0"));
+    hover(popup.chkPopup[1]);
+    QCOMPARE(highlighted(popup), QStringLiteral("chk 1"));
+    hover(popup.lblPopup[14]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 14"));
+    QCOMPARE(popup.chkPopup[1]->ForeColor(), kEnabledColour);
+}
+
+void MenuTest::reopenedMenuShowsNoHighlight() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.chkPopup[1]);
+    menu::Form_Deactivate(*f);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(highlighted(popup), QString());
+    openMenuAt(*f, {120, 90});
+    QCOMPARE(highlighted(popup), QString());
+}
+
+void MenuTest::closesWhenMainWindowIsActivated() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[10]);
+    f.player().activateWindow();
+    QTRY_VERIFY(!popup.isVisible());
+    QCOMPARE(highlighted(popup), QString());
+    QVERIFY(f.player().isVisible());
+}
+
+void MenuTest::closesOnEscape() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[0]);
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(highlighted(popup), QString());
+}
+
+void MenuTest::rightClickOnMainWindowReopensAtPointer() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    openMenuAt(*f, {300, 300});
+    hover(popup.lblPopup[0]);
+    // The press on the main window makes it the active window, which closes the menu...
+    const QPoint onSkin(40, 200);
+    QCursor::setPos(player.mapToGlobal(onSkin));
+    player.activateWindow();
+    QTRY_VERIFY(!popup.isVisible());
+    // ... and the right release there opens it again at the pointer.
+    QTest::mouseRelease(&player, Qt::RightButton, {}, onSkin);
+    QVERIFY(popup.isVisible());
+    QCOMPARE(popup.pos(), player.mapToGlobal(onSkin));
+    QCOMPARE(highlighted(popup), QString());
+}
+
+void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    openMenuAt(*f, {300, 300});
+    hover(popup.lblPopup[11]);
+    const QPoint onDisplay(10, 5);
+    QCursor::setPos(player.picBGround->mapToGlobal(onDisplay));
+    QTest::mouseRelease(player.picBGround, Qt::RightButton, {}, onDisplay);
+    QVERIFY(popup.isVisible());
+    QCOMPARE(popup.pos(), player.picBGround->mapToGlobal(onDisplay));
+    QCOMPARE(highlighted(popup), QString());
+}
+
+void MenuTest::refusedClicks_data() {
+    QTest::addColumn<int>("index");
+    for (int i : {2, 3, 9})
+        QTest::addRow("separator %d", i) << i;
+    for (int i : {1, 4, 5, 6, 7, 8})
+        QTest::addRow("disabled %d", i) << i;
+}
+
+void MenuTest::refusedClicks() {
+    QFETCH(int, index);
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[13]);
+    const platform::Picture mark = player.imgDisplay_Mark->picture();
+    click(popup.lblPopup[static_cast<size_t>(index)]);
+    menu::lblPopup_Click(*f, static_cast<std::int16_t>(index));
+    QVERIFY(popup.isVisible());
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
+    QCOMPARE(player.imgDisplay_Mark->picture(), mark);
+    QCOMPARE(f->state.clickArmed, platform::False);
+    QCOMPARE(player.WMP.url(), QString());
+}
+
+void MenuTest::playItemActsLikeArmedPlayRelease() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    player.WMP.stop();
+    player.imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
+    player.imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
+    openMenuAt(*f, {100, 100});
+    hover(popup.lblPopup[6]);
+    QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
+
+    click(popup.lblPopup[6]);
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(highlighted(popup), QString());
+    QCOMPARE(player.imgButtons[2]->picture(), player.imgList.ListImages(2 + 1));
+    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(2 + 22));
+    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
+    QCOMPARE(f->state.clickArmed, platform::False);
+    QCOMPARE(f->state.buttonHeld, platform::False);
+    QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Playing));
+    player.WMP.stop();
+}
+
+void MenuTest::transportItems_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("rewind") << 4 << QStringLiteral("Přetočit dozadu");
+    QTest::newRow("pause") << 5 << QStringLiteral("Pozastavit");
+    QTest::newRow("stop") << 7 << QStringLiteral("Zastavit");
+    QTest::newRow("fast forward") << 8 << QStringLiteral("Přetočit dopředu");
+}
+
+void MenuTest::transportItems() {
+    QFETCH(int, index);
+    QFETCH(QString, tooltip);
+    ProgramFixture f;
+    auto& player = f.player();
+    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    openMenuAt(*f, {100, 100});
+    click(f.popup().lblPopup[static_cast<size_t>(index)]);
+    QVERIFY(!f.popup().isVisible());
+    const int button = index - 4;
+    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(button + 22));
+    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), tooltip);
+    QCOMPARE(f->state.clickArmed, platform::False);
+    if (index != 5) {
+        QCOMPARE(f->state.userStop, platform::True);
+        QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Stopped));
+    }
+    player.WMP.stop();
+}
+
+void MenuTest::volumeItems_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("change");
+    QTest::newRow("louder, no file") << QString() << 13 << 10;
+    QTest::newRow("quieter, no file") << QString() << 14 << -10;
+    QTest::newRow("louder, file loaded") << QStringLiteral("tone-3s.mp3") << 13 << 10;
+    QTest::newRow("quieter, file loaded") << QStringLiteral("tone-3s.mp3") << 14 << -10;
+}
+
+void MenuTest::volumeItems() {
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    QFETCH(int, change);
+    ProgramFixture f;
+    auto& player = f.player();
+    if (!file.isEmpty())
+        loadFile(f, file);
+    const int before = player.WMP.volume();
+    openMenuAt(*f, {100, 100});
+    click(f.popup().lblPopup[static_cast<size_t>(index)]);
+    QVERIFY(!f.popup().isVisible());
+    QCOMPARE(player.WMP.volume(), before + change);
+    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("%1% hlasitost").arg(before + change));
+    player.WMP.stop();
+}
+
+void MenuTest::minimize() {
+    ProgramFixture f;
+    auto& player = f.player();
+    const platform::Picture mark = player.imgDisplay_Mark->picture();
+    const platform::Picture button = player.imgButtons[5]->picture();
+    openMenuAt(*f, {100, 100});
+    click(f.popup().lblPopup[11]);
+    QVERIFY(!f.popup().isVisible());
+    QCOMPARE(player.WindowState(), int(platform::Window::Minimized));
+    QCOMPARE(player.imgDisplay_Mark->picture(), mark);
+    QCOMPARE(player.imgButtons[5]->picture(), button);
+}
+
+void MenuTest::exitWritesSettingsAndUnloads() {
+    ProgramFixture f;
+    QFile::remove(f->settingsPath);
+    openMenuAt(*f, {100, 100});
+    click(f.popup().lblPopup[12]);
+    QVERIFY(f->isShutDown());
+    QVERIFY(!f.popup().isLoaded());
+    QVERIFY(!f.player().isLoaded());
+    QVERIFY(!f.popup().isVisible());
+    QVERIFY(!f.player().isVisible());
+    QVERIFY(QFile::exists(f->settingsPath));
+}
+
+void MenuTest::alwaysOnTopSwitch() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    QVERIFY(!player.isTopmost());
+    openMenuAt(*f, {100, 100});
+    click(popup.chkPopup[0]);
+    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{1});
+    QVERIFY(!popup.isVisible());
+    QVERIFY(player.isTopmost());
+    QVERIFY(player.isVisible());
+
+    openMenuAt(*f, {100, 100});
+    click(popup.chkPopup[0]);
+    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{0});
+    QVERIFY(!popup.isVisible());
+    QVERIFY(!player.isTopmost());
+    QVERIFY(player.isVisible());
+}
+
+void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    auto& player = f.player();
+    popup.chkPopup[0]->setValue(1);
+    QVERIFY(player.isTopmost());
+    openMenuAt(*f, {100, 100});
+    QVERIFY(!player.isTopmost());
+    QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    QVERIFY(player.isTopmost());
+
+    popup.chkPopup[0]->setValue(0);
+    openMenuAt(*f, {100, 100});
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    QVERIFY(!player.isTopmost());
+}
+
+void MenuTest::alwaysOnTopStoredTickedAppliesAtStartUp() {
+    ProgramFixture f("[General]\r\nOnTop=1\r\n");
+    QCOMPARE(f.popup().chkPopup[0]->Value(), std::int16_t{1});
+    QVERIFY(f.player().isTopmost());
+    QVERIFY(f.player().isVisible());
+    QVERIFY(!f.popup().isVisible());
+}
+
+void MenuTest::repeatSwitchOnlyClosesMenu() {
+    ProgramFixture f("[General]\r\nRepeat=0\r\n");
+    auto& popup = f.popup();
+    auto& player = f.player();
+    const int volume = player.WMP.volume();
+    openMenuAt(*f, {100, 100});
+    click(popup.chkPopup[1]);
+    QCOMPARE(popup.chkPopup[1]->Value(), std::int16_t{1});
+    QVERIFY(!popup.isVisible());
+    QVERIFY(!player.isTopmost());
+    QCOMPARE(player.WMP.volume(), volume);
+    QCOMPARE(player.WMP.url(), QString());
+}
+
+void MenuTest::switchHandlerRunsWhenProgramSetsState() {
+    ProgramFixture f;
+    auto& popup = f.popup();
+    hover(popup.lblPopup[0]);
+    popup.chkPopup[0]->setValue(1);
+    QVERIFY(f.player().isTopmost());
+    QVERIFY(!popup.isVisible());
+    // The closing steps ran, so the colours are back to rest.
+    QCOMPARE(highlighted(popup), QString());
+    popup.chkPopup[0]->setValue(0);
+    QVERIFY(!f.player().isTopmost());
+}
+
+void MenuTest::propertiesItemShowsBox() {
+    ProgramFixture f;
+    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    const QString expected = menu::FilePropertiesText(f.player().WMP);
+    openMenuAt(*f, {100, 100});
+    BoxSeen seen;
+    answerNextBox(seen, &f.popup());
+    click(f.popup().lblPopup[1]);
+    QVERIFY(seen.popupHidden);
+    QCOMPARE(seen.caption, QStringLiteral("Melodeck MP3 Player 0.0.7 - vlastnosti souboru MP3"));
+    QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.parent, &f.player());
+    f.player().WMP.stop();
+}
+
+void MenuTest::aboutItemShowsBox() {
+    ProgramFixture f;
+    openMenuAt(*f, {100, 100});
+    BoxSeen seen;
+    answerNextBox(seen, &f.popup());
+    click(f.popup().lblPopup[10]);
+    QVERIFY(seen.popupHidden);
+    QCOMPARE(seen.caption, QStringLiteral("O programu Melodeck MP3 Player 0.0.7"));
+    QCOMPARE(seen.text,
+             QString(menu::aboutText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.parent, &f.player());
+}
+
+QTEST_MAIN(MenuTest)
+#include "tst_menu.moc"
