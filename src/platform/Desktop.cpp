@@ -32,13 +32,11 @@ void setUpApplication() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const QString& name : {QStringLiteral("qtbase_cs"), QStringLiteral("qt_cs")}) {
-        auto* translator = new QTranslator(qApp);
-        if (translator->load(name, translations)) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_cs"), translations)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
 }

@@ -177,6 +177,11 @@ void Window::changeEvent(QEvent* event) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
+    // Alt+F4 closes the window also where no window manager binds it.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        close();
+        return;
+    }
     if (KeyPress) {
         KeyPress(event->key());
         return;
