@@ -32,7 +32,7 @@ namespace {
 
 constexpr size_t kRingChunks = 32;  // about 0.74 s of audio
 constexpr size_t kStartChunks = 4;  // decoded before the device starts
-constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(3);
+constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(2);
 constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
 
@@ -151,21 +151,26 @@ void MediaEngine::open(const QString& path) {
     media_.decodable = true;
     media_.sampleRate = decoder->sampleRate();
     media_.lengthSamples = decoder->lengthSamples();
-    media_.lengthExact = decoder->lengthIsExact();
-    media_.declaredCbr = media_.lengthExact && decoder->declaredConstantBitrate();
-    media_.headerBitrateKbps = decoder->headerBitrateKbps();
-    if (!media_.lengthExact) {
-        // Only a walk over all frames gives the exact length: in the background, unless it
-        // is over as quickly as the open itself.
-        scan_ = std::async(std::launch::async,
-                           [copy = file.duplicate(), probe = media_.probe,
-                            cancel = &cancelScan_]() mutable -> int64_t {
-                               auto scanner = Mp3Decoder::open(std::move(copy), probe.audioOffset,
-                                                               probe.audioEnd, cancel);
-                               return scanner && scanner->scan() ? scanner->lengthSamples() : -1;
-                           });
-        scan_.wait_for(kScanWaitOnOpen);
-    }
+    // Until the scan is back: a Xing frame says VBR, or the first frame tells the bitrate.
+    media_.constantBitrate = decoder->declaredConstantBitrate();
+    media_.bitrateKbps = decoder->headerBitrateKbps();
+    // Only a walk over all frames gives the length of a file without a Xing frame, or of
+    // one cut short, and tells a constant bitrate from a variable one: in the background,
+    // unless it is over within the few milliseconds an open may take.
+    scan_ = std::async(std::launch::async, [copy = file.duplicate(), probe = media_.probe,
+                                            cancel = &cancelScan_]() mutable {
+        ScanResult result;
+        result.survey =
+            surveyMpegStream([&copy](int64_t offset, void* buffer,
+                                     int64_t bytes) { return copy.readAt(offset, buffer, bytes); },
+                             probe, [cancel] { return cancel->load(std::memory_order_relaxed); });
+        auto scanner = Mp3Decoder::open(std::move(copy), probe.audioOffset, probe.audioEnd, cancel);
+        if (scanner && scanner->scan()) {
+            result.lengthSamples = scanner->lengthSamples();
+        }
+        return result;
+    });
+    scan_.wait_for(kScanWaitOnOpen);
     {
         std::lock_guard lock(mutex_);
         pendingDecoder_ = std::move(decoder);
@@ -179,12 +184,16 @@ void MediaEngine::takeScanResult() const {
     if (!scan_.valid() || scan_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return;
     }
-    const int64_t length = scan_.get();
+    const ScanResult result = scan_.get();
     auto& media = const_cast<MediaInfo&>(media_);
-    if (length > 0) {
-        media.lengthSamples = length;
+    media.scanned = true;
+    if (result.lengthSamples > 0) {
+        media.lengthSamples = result.lengthSamples;
     }
-    media.lengthExact = true;
+    if (result.survey.frames > 0) {
+        media.constantBitrate = result.survey.constantBitrate && result.survey.bitrateKbps > 0;
+        media.bitrateKbps = result.survey.bitrateKbps;
+    }
 }
 
 double MediaEngine::duration() const {
@@ -298,8 +307,8 @@ QString MediaEngine::bitrateText() const {
     }
     const double seconds = duration();
     const int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
-    if (media_.declaredCbr || seconds <= 0.0 || audioBytes <= 0) {
-        return QString::number(int64_t(media_.headerBitrateKbps) * 1000);
+    if (media_.constantBitrate || seconds <= 0.0 || audioBytes <= 0) {
+        return QString::number(int64_t(media_.bitrateKbps) * 1000);
     }
     const double kbps = static_cast<double>(audioBytes) * 8.0 / seconds / 1000.0;
     return QString::number(std::llround(kbps) * 1000);

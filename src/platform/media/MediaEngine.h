@@ -27,10 +27,16 @@ struct MediaInfo {
     MpegProbe probe;
     TrackTags tags;
     int sampleRate = 0;
-    int64_t lengthSamples = 0;
-    bool lengthExact = false;
-    bool declaredCbr = false;
-    int headerBitrateKbps = 0;
+    int64_t lengthSamples = 0;  // an estimate until the scan is back
+    bool scanned = false;
+    bool constantBitrate = true;
+    int bitrateKbps = 0;  // the stream's own figure, when constant
+};
+
+// What the walk over the whole stream finds.
+struct ScanResult {
+    int64_t lengthSamples = -1;
+    StreamSurvey survey;
 };
 
 // Settings a control without a user interface of its own only keeps: it shows no context
@@ -95,7 +101,7 @@ private:
     uint64_t serial_ = 0;
     uint64_t preparedSerial_ = 0;  // a command the decode thread prepares, not yet played
     double preparedStart_ = -1.0;
-    mutable std::future<int64_t> scan_;
+    mutable std::future<ScanResult> scan_;
     std::atomic<bool> cancelScan_{false};
 
     // Between the UI thread and the decode thread, under mutex_.

@@ -114,12 +114,6 @@ int64_t Mp3Decoder::lengthSamples() const {
     return length > 0 ? static_cast<int64_t>(length) : 0;
 }
 
-bool Mp3Decoder::lengthIsExact() const {
-    long accurate = 0;
-    double unused = 0;
-    return mpg123_getstate(handle_, MPG123_ACCURATE, &accurate, &unused) == MPG123_OK && accurate;
-}
-
 int Mp3Decoder::headerBitrateKbps() const {
     mpg123_frameinfo info{};
     return mpg123_info(handle_, &info) == MPG123_OK ? info.bitrate : 0;

@@ -27,9 +27,8 @@ public:
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
     int sampleRate() const { return sampleRate_; }
-    // In samples per channel; exact when lengthIsExact(), otherwise an estimate.
+    // In samples per channel: from a LAME/Xing frame or estimated until scan() has run.
     int64_t lengthSamples() const;
-    bool lengthIsExact() const;
     // The bitrate the stream says (of its first frame), in kb/s, and whether the stream
     // declares itself constant-bitrate (a LAME "Info" frame).
     int headerBitrateKbps() const;

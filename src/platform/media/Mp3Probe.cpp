@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -167,6 +168,91 @@ MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {
         }
     }
     return probe;
+}
+
+namespace {
+
+template <typename ByteAt>
+int freeFormatFrameBase(ByteAt& byteAt, int64_t pos, const MpegFrameHeader& first, int64_t end) {
+    unsigned char bytes[4];
+    for (int64_t p = pos + 16; p < pos + kMaxFreeFormatFrame && p + 4 <= end; ++p) {
+        if (!byteAt(p, bytes)) {
+            return 0;
+        }
+        const auto next = parseMpegFrameHeader(bytes);
+        if (next && next->sameStreamAs(first)) {
+            return static_cast<int>(p - pos) - first.padding;
+        }
+    }
+    return 0;
+}
+
+int freeFormatKbps(const MpegFrameHeader& h, int base) {
+    const double factor = h.layer == 1                        ? 12.0 / 4
+                          : (h.layer == 3 && h.version != 10) ? 72.0
+                                                              : 144.0;
+    return static_cast<int>(std::lround(base * double(h.sampleRate) / factor / 1000.0));
+}
+
+}  // namespace
+
+StreamSurvey surveyMpegStream(const ReadAt& readAt, const MpegProbe& probe,
+                              const std::function<bool()>& cancelled) {
+    StreamSurvey survey;
+    if (probe.audioOffset < 0) {
+        return survey;
+    }
+    constexpr int64_t kBlock = 256 * 1024;
+    std::vector<unsigned char> block;
+    int64_t blockStart = 0;
+    const auto byteAt = [&](int64_t at, unsigned char* out4) {
+        if (at < blockStart || at + 4 > blockStart + static_cast<int64_t>(block.size())) {
+            blockStart = at;
+            block.resize(static_cast<size_t>(std::min(kBlock, probe.audioEnd - at)));
+            const int64_t got = readAt(at, block.data(), static_cast<int64_t>(block.size()));
+            block.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+            if (got < 4) {
+                return false;
+            }
+        }
+        std::memcpy(out4, &block[static_cast<size_t>(at - blockStart)], 4);
+        return true;
+    };
+    int64_t pos = probe.audioOffset;
+    unsigned char bytes[4];
+    int freeFormatBase = 0;
+    while (pos + 4 <= probe.audioEnd && byteAt(pos, bytes)) {
+        if ((survey.frames & 1023) == 0 && cancelled()) {
+            break;
+        }
+        const auto header = parseMpegFrameHeader(bytes);
+        if (!header || !header->sameStreamAs(probe.firstFrame)) {
+            ++pos;  // junk between frames: look for the next header
+            continue;
+        }
+        int length = header->frameBytes;
+        int kbps = header->bitrateKbps;
+        if (length == 0) {
+            // Free format: the frames are as long as the distance between the first two,
+            // but for their padding.
+            if (freeFormatBase == 0) {
+                freeFormatBase = freeFormatFrameBase(byteAt, pos, *header, probe.audioEnd);
+                if (freeFormatBase == 0) {
+                    return survey;
+                }
+            }
+            length = freeFormatBase + header->padding;
+            kbps = freeFormatKbps(*header, freeFormatBase);
+        }
+        if (survey.frames == 0) {
+            survey.bitrateKbps = kbps;
+        } else if (kbps != survey.bitrateKbps) {
+            survey.constantBitrate = false;
+        }
+        ++survey.frames;
+        pos += length;
+    }
+    return survey;
 }
 
 }  // namespace platform

@@ -38,6 +38,17 @@ using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t bytes
 // Reads at most a few tens of kilobytes: the ID3v2 header(s) and the bytes after them.
 MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize);
 
+// A walk over all frame headers of a stream: whether every frame has the same bitrate.
+struct StreamSurvey {
+    int64_t frames = 0;
+    bool constantBitrate = true;
+    int bitrateKbps = 0;  // of the frames, when constant
+};
+
+// Reads the whole stream in large blocks; stops early when `cancelled` returns true.
+StreamSurvey surveyMpegStream(const ReadAt& readAt, const MpegProbe& probe,
+                              const std::function<bool()>& cancelled);
+
 // Bytes an ID3v2 tag at the start occupies (header, body, footer), or 0 without one.
 int64_t id3v2TagBytes(const unsigned char* tenBytes);
 

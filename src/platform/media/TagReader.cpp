@@ -46,6 +46,20 @@ QString toQString(const TagLib::String& s) {
     return QString::fromStdString(s.to8Bit(true)).trimmed();
 }
 
+// TagLib reads an ID3v1 comment without a track number past its string handler, so that
+// one field is decoded here from the raw tag.
+QString id3v1Comment(const std::string& compactTags) {
+    if (compactTags.size() < 128) {
+        return {};
+    }
+    const std::string_view v1 = std::string_view(compactTags).substr(compactTags.size() - 128);
+    if (v1.substr(0, 3) != "TAG") {
+        return {};
+    }
+    const bool hasTrack = v1[125] == '\0' && v1[126] != '\0';
+    return QString::fromStdString(decodeLegacyText(v1.substr(97, hasTrack ? 28 : 30))).trimmed();
+}
+
 }  // namespace
 
 QString genreName(const QString& raw) {
@@ -80,6 +94,10 @@ TrackTags readTrackTags(const std::string& compactTags) {
     tags.title = toQString(tag->title());
     tags.artist = toQString(tag->artist());
     tags.comment = toQString(tag->comment());
+    const TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
+    if (file.hasID3v1Tag() && (!v2 || v2->comment().isEmpty())) {
+        tags.comment = id3v1Comment(compactTags);
+    }
     tags.genre = genreName(toQString(tag->genre()));
     if (tag->year() > 0) {
         tags.year = QString::number(tag->year());

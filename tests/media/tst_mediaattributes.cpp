@@ -1,0 +1,348 @@
+// Opening files and what the player answers about them: the type from the content, the
+// tags in every encoding, the bitrate and the length.
+#include "MediaTestSupport.h"
+#include "platform/media/LegacyText.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/TagData.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using platform::MediaPlayer;
+using namespace mediatest;
+
+class MediaAttributesTest : public QObject {
+    Q_OBJECT
+
+    // Opens the way the rest of the program does: URL, one round of events, then reads.
+    static void openLikeTheProgram(MediaPlayer& player, const QString& path) {
+        player.setAutoStart(false);
+        player.setUrl(path);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void fileTypeComesFromContent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileType");
+        QTest::newRow("CBR with ID3v2") << "tone-3s.mp3"
+                                        << "mp3";
+        QTest::newRow("no tags") << "notags-2s.mp3"
+                                 << "mp3";
+        QTest::newRow("MP3 named .dat") << "real-song.dat"
+                                        << "mp3";
+        QTest::newRow("VBR without Xing") << "vbr-noxing.mp3"
+                                          << "mp3";
+        QTest::newRow("free format") << "freeformat.mp3"
+                                     << "mp3";
+        QTest::newRow("MPEG-2.5 8 kHz mono") << "mpeg25-8k.mp3"
+                                             << "mp3";
+        QTest::newRow("8 MB picture") << "big-picture.mp3"
+                                      << "mp3";
+        QTest::newRow("tag size beyond the file") << "huge-tag.mp3"
+                                                  << "mp3";
+        QTest::newRow("junk in the middle") << "junk-middle.mp3"
+                                            << "mp3";
+        QTest::newRow("truncated") << "truncated.mp3"
+                                   << "mp3";
+        QTest::newRow("rate changes") << "ratechange.mp3"
+                                      << "mp3";
+        QTest::newRow("Layer II") << "layer2.mp2"
+                                  << "mp2";
+        QTest::newRow("WAV named .mp3") << "wave.mp3"
+                                        << "";
+        QTest::newRow("WAV") << "wave.wav"
+                             << "";
+        QTest::newRow("text named .mp3") << "text.mp3"
+                                         << "";
+        QTest::newRow("empty") << "empty.mp3"
+                               << "";
+        QTest::newRow("random bytes") << "random.mp3"
+                                      << "";
+        QTest::newRow("directory") << "directory.mp3"
+                                   << "";
+        QTest::newRow("missing") << "no-such-file.mp3"
+                                 << "";
+    }
+    void fileTypeComesFromContent() {
+        QFETCH(QString, name);
+        QFETCH(QString, fileType);
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture(name));
+        QCOMPARE(player.getItemInfo("Filetype"), fileType);
+        QCOMPARE(player.url(), fixture(name));
+        QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
+    }
+
+    void tagsInEveryEncoding_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("title") << "tone-3s.mp3"
+                               << "Title"
+                               << "Title & More";
+        QTest::newRow("album") << "tone-3s.mp3"
+                               << "Album"
+                               << "Album One";
+        QTest::newRow("artist") << "tone-3s.mp3"
+                                << "Author"
+                                << "Some Artist";
+        QTest::newRow("comment") << "tone-3s.mp3"
+                                 << "Description"
+                                 << "A comment";
+        QTest::newRow("genre") << "tone-3s.mp3"
+                               << "Genre"
+                               << "Rock";
+        QTest::newRow("year") << "tone-3s.mp3"
+                              << "WM/Year"
+                              << "2021";
+        QTest::newRow("absent") << "notags-2s.mp3"
+                                << "Title"
+                                << "";
+        QTest::newRow("unknown item") << "tone-3s.mp3"
+                                      << "Rating"
+                                      << "";
+        const QString title = QStringLiteral("Žluťoučký kůň");
+        const QString artist = QStringLiteral("Úpěl ďábelské ódy");
+        for (const char* v : {"czech-v23", "czech-v24"}) {
+            const QString file = QString::fromLatin1(v) + ".mp3";
+            QTest::addRow("%s title", v) << file << "Title" << title;
+            QTest::addRow("%s artist", v) << file << "Author" << artist;
+            QTest::addRow("%s album", v) << file << "Album" << QStringLiteral("Příliš žluťoučký");
+            QTest::addRow("%s comment", v) << file << "Description" << QStringLiteral("Čeština");
+            QTest::addRow("%s genre", v) << file << "Genre" << QStringLiteral("Lidová");
+            QTest::addRow("%s year", v) << file << "WM/Year"
+                                        << "1999";
+        }
+        QTest::newRow("ID3v1 cp1250 title") << "czech-v1.mp3"
+                                            << "Title" << title;
+        QTest::newRow("ID3v1 cp1250 artist") << "czech-v1.mp3"
+                                             << "Author" << artist;
+        QTest::newRow("ID3v1 cp1250 comment") << "czech-v1.mp3"
+                                              << "Description"
+                                              << "Čeština";
+        QTest::newRow("ID3v1 genre byte") << "czech-v1.mp3"
+                                          << "Genre"
+                                          << "Rock";
+        QTest::newRow("ID3v2.3 Latin-1 frame in cp1250") << "czech-v23-latin1.mp3"
+                                                         << "Title" << title;
+        QTest::newRow("ID3v1 in UTF-8") << "utf8-v1.mp3"
+                                        << "Title" << title;
+        QTest::newRow("ID3v1 in UTF-8, artist") << "utf8-v1.mp3"
+                                                << "Author"
+                                                << "Ňo";
+        QTest::newRow("ID3v2 wins over ID3v1") << "v1-and-v2.mp3"
+                                               << "Title"
+                                               << "From v2";
+        QTest::newRow("ID3v1 fills in for ID3v2") << "v1-and-v2.mp3"
+                                                  << "Author"
+                                                  << "Artist v1";
+        QTest::newRow("genre (17)") << "genre-paren.mp3"
+                                    << "Genre"
+                                    << "Rock";
+        QTest::newRow("genre 9") << "genre-number.mp3"
+                                 << "Genre"
+                                 << "Metal";
+        QTest::newRow("tags beside an 8 MB picture") << "big-picture.mp3"
+                                                     << "Title"
+                                                     << "With a picture";
+        QTest::newRow("tags of a .dat") << "real-song.dat"
+                                        << "Title"
+                                        << "Title & More";
+    }
+    void tagsInEveryEncoding() {
+        QFETCH(QString, name);
+        QFETCH(QString, item);
+        QFETCH(QString, value);
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture(name));
+        QCOMPARE(player.getItemInfo(item), value);
+    }
+
+    void bitrateAndLength_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("durationText");
+        QTest::newRow("CBR 128") << "tone-3s.mp3"
+                                 << "128000" << 44100 << "00:03";
+        QTest::newRow("CBR 128, no tags") << "notags-2s.mp3"
+                                          << "128000" << 44100 << "00:02";
+        QTest::newRow("48 kHz") << "tone48k-2s.mp3"
+                                << "128000" << 48000 << "00:02";
+        QTest::newRow("long, low bitrate") << "long-200s.mp3"
+                                           << "24000" << 16000 << "03:20";
+        QTest::newRow("8 kHz mono, no LAME frame") << "mpeg25-8k.mp3"
+                                                   << "8000" << 8000 << "00:02";
+        QTest::newRow("free format") << "freeformat.mp3"
+                                     << "200000" << 44100 << "00:02";
+        QTest::newRow("truncated: as far as it goes") << "truncated.mp3"
+                                                      << "128000" << 44100 << "00:01";
+        QTest::newRow("Layer II") << "layer2.mp2"
+                                  << "192000" << 44100 << "00:01";
+    }
+    void bitrateAndLength() {
+        QFETCH(QString, name);
+        QFETCH(QString, bitrate);
+        QFETCH(int, rate);
+        QFETCH(QString, durationText);
+        // The length is what libmpg123 decodes, delay and padding trimmed where the file
+        // says them.
+        const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture(name));
+        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        const double tolerance = name == "truncated.mp3" ? 0.03 : 1e-6;
+        QTRY_VERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                     qPrintable(QString::number(player.duration(), 'f', 6)));
+        QCOMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QCOMPARE(player.durationString(), durationText);
+        QCOMPARE(player.currentPositionString(), QStringLiteral("00:00"));
+    }
+
+    // Without a Xing frame only a scan tells the length and the average bitrate; both end
+    // up as libmpg123 decodes the file, whether the scan finishes in the call or later.
+    void vbrWithoutXingIsScanned() {
+        const Samples reference = referenceDecode(fixture("vbr-noxing.mp3"));
+        const double seconds = frames(reference) / 44100.0;
+        const double bytes = QFileInfo(fixture("vbr-noxing.mp3")).size();
+        const QString average = QString::number(std::llround(bytes * 8 / seconds / 1000) * 1000);
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture("vbr-noxing.mp3"));
+        QTRY_VERIFY(std::fabs(player.duration() - seconds) < 1e-6);
+        QCOMPARE(player.getItemInfo("Bitrate"), average);
+        QVERIFY(player.getItemInfo("Bitrate") != "224000");  // not the first frame's rate
+    }
+
+    void vbrWithXingUsesItsLength() {
+        const Samples reference = referenceDecode(fixture("vbr-xing.mp3"));
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture("vbr-xing.mp3"));
+        QVERIFY(std::fabs(player.duration() - frames(reference) / 44100.0) < 1e-6);
+        QCOMPARE(player.duration(), 4.0);
+    }
+
+    void nothingOpen() {
+        MediaPlayer player;
+        QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
+        QCOMPARE(player.getItemInfo("Filetype"), QString());
+        QVERIFY(!player.isReadOnlyItem("Bitrate"));
+        QCOMPARE(player.duration(), 0.0);
+        QCOMPARE(player.durationString(), QString());
+        QCOMPARE(player.currentPosition(), 0.0);
+        QSignalSpy states(&player, &MediaPlayer::PlayStateChange);
+        QSignalSpy errors(&player, &MediaPlayer::MediaError);
+        player.play();
+        player.pause();
+        player.stop();
+        player.setCurrentPosition(10);
+        QCoreApplication::processEvents();
+        QCOMPARE(states.count(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    void emptyUrlCloses() {
+        MediaPlayer player;
+        openLikeTheProgram(player, fixture("tone-3s.mp3"));
+        QCOMPARE(player.getItemInfo("Title"), QStringLiteral("Title & More"));
+        player.setUrl(QString());
+        QCOMPARE(player.url(), QString());
+        QCOMPARE(player.getItemInfo("Filetype"), QString());
+        QCOMPARE(player.getItemInfo("Title"), QString());
+        QCOMPARE(player.duration(), 0.0);
+        QCOMPARE(player.durationString(), QString());
+        QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
+    }
+
+    void czechPathOpens() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Písně/Žluťoučký kůň.mp3"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile::copy(fixture("tone-3s.mp3"), path));
+        MediaPlayer player;
+        openLikeTheProgram(player, path);
+        QCOMPARE(player.url(), path);
+        QCOMPARE(player.getItemInfo("Filetype"), QStringLiteral("mp3"));
+        QCOMPARE(player.getItemInfo("Title"), QStringLiteral("Title & More"));
+    }
+
+    void unreadableFile() {
+        if (geteuid() == 0) {
+            QSKIP("root reads every file");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("locked.mp3");
+        QVERIFY(QFile::copy(fixture("tone-3s.mp3"), path));
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        MediaPlayer player;
+        QSignalSpy errors(&player, &MediaPlayer::MediaError);
+        openLikeTheProgram(player, path);
+        QCOMPARE(player.getItemInfo("Filetype"), QString());
+        player.play();
+        QTRY_COMPARE(errors.count(), 1);
+    }
+
+    void settingsAreKept() {
+        MediaPlayer player;
+        player.setVolume(150);
+        QCOMPARE(player.volume(), 100);
+        player.setVolume(-3);
+        QCOMPARE(player.volume(), 0);
+        player.setVolume(40);
+        QCOMPARE(player.volume(), 40);
+        player.setAutoStart(false);
+        QVERIFY(!player.autoStart());
+        player.setEnableContextMenu(false);
+        QVERIFY(!player.enableContextMenu());
+        player.setEnableErrorDialogs(false);
+        QVERIFY(!player.enableErrorDialogs());
+        player.setUiMode("invisible");
+        QCOMPARE(player.uiMode(), QStringLiteral("invisible"));
+        player.setPlayCount(0);
+        QCOMPARE(player.playCount(), 1);
+        player.setRate(0.5);
+        QCOMPARE(player.rate(), 0.5);
+    }
+
+    void legacyText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QByteArray("Hello") << "Hello";
+        QTest::newRow("cp1250") << QByteArray("\x8e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd")
+                                << "Žluťoučký";
+        QTest::newRow("UTF-8") << QByteArray("\xc5\xbd\x6c\x75\xc5\xa5") << "Žluť";
+        QTest::newRow("stops at NUL") << QByteArray("ab\0cd", 5) << "ab";
+        QTest::newRow("overlong UTF-8 is cp1250") << QByteArray("\xc0\xaf") << "ŔŻ";
+        QTest::newRow("cut UTF-8 is cp1250") << QByteArray("a\xc5") << "aĹ";
+    }
+    void legacyText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const std::string utf8 =
+            platform::decodeLegacyText(std::string_view(bytes.constData(), bytes.size()));
+        QCOMPARE(QString::fromStdString(utf8), text);
+    }
+
+    void genreNames_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Jazz"
+                               << "Jazz";
+        QTest::newRow("number") << "17"
+                                << "Rock";
+        QTest::newRow("paren") << "(17)"
+                               << "Rock";
+        QTest::newRow("paren with refinement") << "(17)Hard Rock"
+                                               << "Hard Rock";
+        QTest::newRow("out of range") << "(999)"
+                                      << "(999)";
+    }
+    void genreNames() {
+        QFETCH(QString, raw);
+        QFETCH(QString, name);
+        QCOMPARE(platform::genreName(raw), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaAttributesTest)
+#include "tst_mediaattributes.moc"
