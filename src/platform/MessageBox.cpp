@@ -66,6 +66,10 @@ void messageBox(QWidget* owner, const QString& text, int style, const QString& c
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(iconFor(style), caption, shown, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    // Without text interaction the label lays its text out itself, with tab stops every
+    // eight character widths as a system message box has them (a text document would put
+    // them 80 pixels apart). Ctrl+C still copies the box.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.installEventFilter(new CopyOnCtrlC(&box, caption, text));
     box.exec();
 }
