@@ -137,7 +137,7 @@ def time_to_map(cmd, title, display, folder):
     try:
         deadline = started + 20
         while time.perf_counter() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if found.returncode == 0:
                 return time.perf_counter() - started
@@ -206,9 +206,9 @@ def main():
                 rows["rss_mpv"].append(rss)
                 _, wake, _ = steady([driver, "-", "20"], quiet_env(), 3, 10)
                 rows["wake_idle"].append(wake)
-                rows["start"].append(time_to_map([player], TITLE, display, folder) * 1000)
+                rows["start"].append(time_to_map([player], f"^{TITLE}$", display, folder) * 1000)
                 rows["start_floor"].append(
-                    time_to_map([minimal], "Minimal Qt window", display, folder) * 1000)
+                    time_to_map([minimal], "^Minimal Qt window", display, folder) * 1000)
                 rows["gap"].append(repeat_gap_ms(driver, loop, folder))
         finally:
             xvfb.terminate()

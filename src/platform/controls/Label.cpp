@@ -36,11 +36,13 @@ Label::Label(QWidget* container) : Control(container) {
 }
 
 void Label::setCaption(const QString& caption) {
+    // The clock sets the same position text several times a second: nothing to redo then.
+    if (caption == caption_ && !cache_.isNull())
+        return;
     caption_ = caption;
-    mnemonicIndex_ = parseMnemonic(caption).second;
     if (autoSize_)
         fitToText();
-    update();
+    changed();
 }
 
 QString Label::displayText() const {
@@ -49,22 +51,22 @@ QString Label::displayText() const {
 
 void Label::setForeColor(Colour colour) {
     foreColor_ = colour;
-    update();
+    changed();
 }
 
 void Label::setBackColor(Colour colour) {
     backColor_ = colour;
-    update();
+    changed();
 }
 
 void Label::setBackStyle(BackStyle style) {
     backStyle_ = style;
-    update();
+    changed();
 }
 
 void Label::setAlignment(Alignment alignment) {
     alignment_ = alignment;
-    update();
+    changed();
 }
 
 void Label::setAutoSize(bool on) {
@@ -94,11 +96,24 @@ void Label::fitToText() {
     }
 }
 
-void Label::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (backStyle_ == Opaque) {
-        painter.fillRect(rect(), qt::toQColor(backColor_));
+void Label::paintEvent(QPaintEvent* event) {
+    // The text is laid out and drawn once into a pixmap; scrolling and repaints only blit it.
+    const qreal ratio = devicePixelRatioF();
+    if (cache_.isNull() || cache_.devicePixelRatio() != ratio ||
+        cache_.deviceIndependentSize().toSize() != size()) {
+        renderText(ratio);
     }
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.drawPixmap(exposed, cache_,
+                       QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+}
+
+void Label::renderText(qreal ratio) {
+    cache_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    cache_.setDevicePixelRatio(ratio);
+    cache_.fill(backStyle_ == Opaque ? qt::toQColor(backColor_) : QColor(Qt::transparent));
+    QPainter painter(&cache_);
     const auto [text, underlined] = parseMnemonic(caption_);
     painter.setPen(qt::toQColor(foreColor_));
     painter.setFont(font());
@@ -106,9 +121,9 @@ void Label::paintEvent(QPaintEvent*) {
     int x = 0;
     const int width = metrics.horizontalAdvance(text);
     if (alignment_ == RightJustify) {
-        x = rect().width() - width;
+        x = this->width() - width;
     } else if (alignment_ == Center) {
-        x = (rect().width() - width) / 2;
+        x = (this->width() - width) / 2;
     }
     const int baseline = metrics.ascent();
     painter.drawText(x, baseline, text);
@@ -117,6 +132,11 @@ void Label::paintEvent(QPaintEvent*) {
         const int uw = metrics.horizontalAdvance(text.at(underlined));
         painter.drawLine(ux, baseline + 1, ux + uw - 1, baseline + 1);
     }
+}
+
+void Label::changed() {
+    cache_ = QPixmap();
+    update();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 
 #include "platform/controls/Control.h"
 
@@ -37,6 +38,8 @@ protected:
 
 private:
     void fitToText();
+    void renderText(qreal ratio);
+    void changed();
 
     QString caption_;
     Colour foreColor_ = 0x00000000;
@@ -44,7 +47,7 @@ private:
     BackStyle backStyle_ = Opaque;
     Alignment alignment_ = LeftJustify;
     bool autoSize_ = false;
-    int mnemonicIndex_ = -1;
+    QPixmap cache_;
 };
 
 }  // namespace platform
