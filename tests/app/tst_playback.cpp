@@ -52,9 +52,10 @@ QString entry(core::Program& program, int index) {
 struct ModalAnswers {
     QStringList files;
     QStringList messages;
+    QObject alive;  // the pending answer goes with this object
 
     void arm() {
-        QTimer::singleShot(20, qApp, [this] { answer(); });
+        QTimer::singleShot(20, &alive, [this] { answer(); });
     }
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
@@ -364,6 +365,7 @@ void PlaybackTest::pauseThenPlayResumes() {
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
     click(*program, 1);
     QTRY_COMPARE(player.WMP.playState(), 2);
+    QTest::qWait(150);  // the fade-out and the device's buffer are still heard
     const double paused = player.WMP.currentPosition();
     QTest::qWait(300);
     QVERIFY(qAbs(player.WMP.currentPosition() - paused) < 0.05);
