@@ -32,7 +32,9 @@ namespace {
 
 constexpr size_t kRingChunks = 32;  // about 0.74 s of audio
 constexpr size_t kStartChunks = 4;  // decoded before the device starts
-constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(2);
+// A stream this small is scanned within the open; a larger one is worth no wait.
+constexpr int64_t kScanInOpenBytes = 512 * 1024;
+constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(1);
 constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
 
@@ -170,7 +172,9 @@ void MediaEngine::open(const QString& path) {
         }
         return result;
     });
-    scan_.wait_for(kScanWaitOnOpen);
+    if (media_.probe.audioEnd - media_.probe.audioOffset <= kScanInOpenBytes) {
+        scan_.wait_for(kScanWaitOnOpen);
+    }
     {
         std::lock_guard lock(mutex_);
         pendingDecoder_ = std::move(decoder);
