@@ -195,7 +195,7 @@ private slots:
         const double tolerance = name == "truncated.mp3" ? 0.03 : 1e-6;
         QTRY_VERIFY2(std::fabs(player.duration() - seconds) < tolerance,
                      qPrintable(QString::number(player.duration(), 'f', 6)));
-        QCOMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QTRY_COMPARE(player.getItemInfo("Bitrate"), bitrate);
         QCOMPARE(player.durationString(), durationText);
         QCOMPARE(player.currentPositionString(), QStringLiteral("00:00"));
     }
@@ -210,7 +210,7 @@ private slots:
         MediaPlayer player;
         openLikeTheProgram(player, fixture("vbr-noxing.mp3"));
         QTRY_VERIFY(std::fabs(player.duration() - seconds) < 1e-6);
-        QCOMPARE(player.getItemInfo("Bitrate"), average);
+        QTRY_COMPARE(player.getItemInfo("Bitrate"), average);
         QVERIFY(player.getItemInfo("Bitrate") != "224000");  // not the first frame's rate
     }
 

@@ -154,8 +154,8 @@ void MediaEngine::open(const QString& path) {
     media_.sampleRate = decoder->sampleRate();
     media_.lengthSamples = decoder->lengthSamples();
     // Until the scan is back: a Xing frame says VBR, or the first frame tells the bitrate.
-    media_.constantBitrate = decoder->declaredConstantBitrate();
     media_.bitrateKbps = decoder->headerBitrateKbps();
+    media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
     // Only a walk over all frames gives the length of a file without a Xing frame, or of
     // one cut short, and tells a constant bitrate from a variable one: in the background,
     // unless it is over within the few milliseconds an open may take.
