@@ -55,6 +55,15 @@ def make_input(folder):
     return mp3, loop
 
 
+def stop(proc):
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def tasks(pid):
     return glob.glob(f"/proc/{pid}/task/*")
 
@@ -94,12 +103,7 @@ def steady(cmd, env, warmup, seconds):
         cpu1, sw1 = sample(proc.pid)
         rss = rss_mib(proc.pid)
     finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     return cpu1 - cpu0, (sw1 - sw0) / seconds, rss
 
 
@@ -144,12 +148,7 @@ def time_to_map(cmd, title, display, folder):
             time.sleep(0.002)
         return float("nan")
     finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def repeat_gap_ms(driver, loop, folder):
