@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/Desktop.h"
+
 namespace platform {
 
 namespace {
@@ -48,8 +50,11 @@ protected:
                 if ((global - pressPos_).manhattanLength() < QApplication::startDragDistance()) {
                     return false;
                 }
+                // An X11 window manager starts its move where the pointer is now, which
+                // would lose the way travelled within the drag distance; a window that can
+                // place itself follows the pointer instead, exactly.
                 QWindow* handle = window_->windowHandle();
-                if (handle && handle->startSystemMove()) {
+                if (!windowsCanBePlaced() && handle && handle->startSystemMove()) {
                     disarm();
                 } else {
                     following_ = true;

@@ -5,9 +5,9 @@ class QWidget;
 namespace platform {
 
 // Starts moving the window with the pointer after a press: once the pointer has moved past
-// the platform's drag distance with the button held, the window system moves the window;
-// where it cannot, the window follows the pointer until the release. A press released
-// without moving stays an ordinary click.
+// the platform's drag distance with the button held, the window follows the pointer until
+// the release; where a window cannot place itself, the window system moves it. A press
+// released without moving stays an ordinary click.
 void startWindowMove(QWidget* window);
 
 }  // namespace platform
