@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
     clang libclang-rt-14-dev
-    xvfb openbox xdotool x11-utils x11-apps xclip imagemagick
+    xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl
     sox libsox-fmt-mp3 lame mpg123 mpv python3
 )
 
