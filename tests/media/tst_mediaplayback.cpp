@@ -126,6 +126,29 @@ private slots:
         QVERIFY(mismatchedFrames(out, 0, ref, 0, frames(ref)) <= 3 * kRamp);
     }
 
+    // A device left paused for long is closed (a paused SDL device still wakes up for every
+    // buffer); playing on reopens it and goes on where it was. The disk driver starts a new
+    // file with the new device, so the output holds what came after the pause.
+    void longPauseClosesTheDeviceAndPlayReopensIt() {
+        const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
+        DiskRun run;
+        run.open("sweep-4s.mp3");
+        run.player->play();
+        QVERIFY(run.waitForPosition(1.0));
+        run.player->pause();
+        QTest::qWait(11000);
+        const double held = run.player->currentPosition();
+        run.player->play();
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QCOMPARE(run.errors->count(), 0);
+        const Samples out = withoutSilentFrames(run.finish());
+        const long at = alignment(out, kRamp, ref, long(held * 44100), 4096);
+        QVERIFY(at > 0);
+        const size_t rest = frames(ref) - size_t(at);
+        QCOMPARE(frames(out), rest + kRamp);
+        QCOMPARE(mismatchedFrames(out, kRamp, ref, size_t(at), rest), size_t(0));
+    }
+
     void stopThenPlayStartsAtTheBeginning() {
         const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
         DiskRun run;
@@ -326,6 +349,21 @@ private slots:
         QCOMPARE(run.errors->count(), 0);
         const Samples out = withoutSilentFrames(run.finish());
         QVERIFY(std::fabs(frames(out) / 44100.0 - 3.0) < 0.01);
+    }
+
+    // Cut short in place (the same file, not a new one): plays what is left, then ends.
+    void truncatedWhilePlayingEnds() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shrinking.mp3");
+        QVERIFY(QFile::copy(fixture("long-200s.mp3"), path));
+        DiskRun run;
+        run.open(path);
+        run.player->play();
+        QVERIFY(run.waitForPosition(0.3));
+        QVERIFY(QFile::resize(path, 20000));
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QVERIFY(run.player->duration() > 100);
+        QCOMPARE(run.stateList().last(), int(MediaPlayer::Stopped));
     }
 
     void noAudioDeviceGivesMediaError() {

@@ -5,7 +5,9 @@
 //   a few milliseconds: they set atomics and post commands, and never wait for the decoder.
 // - The decode thread (started at the first play) owns the decoder and the SDL device: it
 //   opens, pauses and closes the device, decodes into the chunk ring and reports the end
-//   of the media and failures to the UI thread as queued calls.
+//   of the media and failures to the UI thread as queued calls. The device stays open
+//   while media is loaded, paused whenever nothing plays, and is closed when no media is
+//   loaded or it has been idle for a while.
 // - SDL's audio callback runs Renderer::render() only: it copies from the ring, never reads
 //   a file, allocates or takes a lock; it wakes the decode thread with notify_one().
 // - A length scan (files without a LAME/Xing frame) runs on its own thread on its own
@@ -37,6 +39,7 @@ constexpr int64_t kScanInOpenBytes = 512 * 1024;
 constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(1);
 constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
+constexpr auto kIdleDeviceClose = std::chrono::seconds(10);
 
 int64_t toFrames(double seconds) {
     return static_cast<int64_t>(std::llround(seconds * kOutputRate));
@@ -364,6 +367,7 @@ void MediaEngine::decodeLoop() {
     bool endQueued = true;  // the end-of-stream chunk is in the ring
     bool endPosted = true;  // the UI thread was told
     uint64_t deviceFailedSerial = 0;
+    bool idleTooLong = false;
 
     const auto fail = [&](uint64_t which) {
         finished = endQueued = endPosted = true;
@@ -420,6 +424,9 @@ void MediaEngine::decodeLoop() {
         const double start = commandStart_;
         lock.unlock();
 
+        if (std::exchange(idleTooLong, false) && output.isPaused()) {
+            output.close();
+        }
         if (changedMedia) {
             producer = decoder ? std::make_unique<Producer>(std::move(decoder)) : nullptr;
             finished = endQueued = endPosted = true;
@@ -492,6 +499,10 @@ void MediaEngine::decodeLoop() {
             wake_.wait_for(lock, kFadeCheck, [&] {
                 return commandWaiting() || report_.silent.load(std::memory_order_acquire);
             });
+        } else if (output.isOpen()) {
+            // Paused or stopped: a paused SDL device still wakes its thread for every
+            // buffer, so a device left idle this long is closed; the next play reopens it.
+            idleTooLong = !wake_.wait_for(lock, kIdleDeviceClose, commandWaiting);
         } else {
             wake_.wait(lock, commandWaiting);
         }

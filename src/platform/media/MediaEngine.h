@@ -51,6 +51,20 @@ struct PlayerSettings {
 };
 
 // The engine behind MediaPlayer: the open media, the decode thread and the audio output.
+//
+// What callers can rely on beyond the interface itself:
+// - A new player is stopped (1) and says nothing about it. Opening or closing a file
+//   notifies nothing; with nothing open, play, pause, stop and seeks do nothing.
+// - Every notification is queued: it runs when the UI thread processes events, even for a
+//   change made by a call on the UI thread (play() returns in state 3; the 3 comes later).
+// - stop() with a file open always notifies 1, also when already stopped. The end of the
+//   media, and a seek to or past the end, notify 1 and leave the position at 0.
+// - A file that cannot be played (not decodable, no audio device, decoding gives up)
+//   gets MediaError and the stopped state without a notification of 1, so that nothing
+//   takes it for the end of the file and plays it again.
+// - Positions and lengths are in seconds; position texts are whole seconds rounded down,
+//   the length text rounded; both "mm:ss", "h:mm:ss" from an hour on, "" with no file.
+// - Volume: gain = (percent / 100)^3, exactly 1 at 100.
 class MediaEngine {
 public:
     explicit MediaEngine(MediaPlayer* owner);
