@@ -347,11 +347,19 @@ void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
     openMenuAt(*f, {300, 300});
     hover(popup.lblPopup[11]);
     const QPoint onDisplay(10, 5);
-    QCursor::setPos(player.picBGround->mapToGlobal(onDisplay));
+    const QPoint pointer = player.picBGround->mapToGlobal(onDisplay);
+    QCursor::setPos(pointer);
     QTest::mouseRelease(player.picBGround, Qt::RightButton, {}, onDisplay);
     QVERIFY(popup.isVisible());
-    QCOMPARE(popup.pos(), player.picBGround->mapToGlobal(onDisplay));
+    QCOMPARE(popup.pos(), pointer);
     QCOMPARE(highlighted(popup), QString());
+    // The main window's activation by the press arrives only now: it is no longer news to
+    // the reopened menu.
+    QTest::qWait(0);
+    player.activateWindow();
+    QTest::qWait(50);
+    QVERIFY(popup.isVisible());
+    QCOMPARE(popup.pos(), pointer);
 }
 
 void MenuTest::refusedClicks_data() {
