@@ -81,6 +81,11 @@ class MenuTest(unittest.TestCase):
         menus = self.menu_windows()
         self.assertEqual(len(menus), 1)
         self.assertEqual(self.session.geometry(menus[0])[:2], pointer)
+        # The reopened menu is the active window, so a click on the skin closes it again.
+        active = self.session.x("xprop", "-root", "_NET_ACTIVE_WINDOW")
+        self.assertIn(hex(menus[0]), active)
+        self.player.click(40, 80)
+        self.wait_menu_closed()
 
     def test_escape_closes(self):
         self.open_menu()
