@@ -51,6 +51,8 @@ void Program::Form_Load() {
 
     mainwindow::applyWindowShape(player);
     platform::processEvents();
+    if (shutDown_)
+        return;  // asked to end while starting up
     player.show();
     player.Timer1.setEnabled(true);
 }
@@ -125,16 +127,19 @@ void Program::connectHandlers() {
 }
 
 void Program::Shutdown() {
-    if (shutDown_)
-        return;
-    shutDown_ = true;
-    if (popup_)
-        popup_->unload();
-    player_->Timer1.setEnabled(false);
-    player_->unload();
-    // The windows are destroyed once the event loop has returned; the sound stops now.
-    player_->WMP.setUrl(QString());
+    if (!shutDown_) {
+        shutDown_ = true;
+        if (popup_)
+            popup_->unload();
+        player_->Timer1.setEnabled(false);
+        player_->unload();
+        // The windows are destroyed once the event loop has returned; the sound stops now.
+        player_->WMP.setUrl(QString());
+    }
+    // quit() ends a running event loop; the queued one also ends a loop that has not
+    // started yet (a request that arrives during start-up).
     QCoreApplication::quit();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace core
