@@ -2,6 +2,7 @@
 // the order of the start-up steps.
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "ProgramFixture.h"
@@ -21,6 +22,7 @@ private slots:
     void outline();
     void shapedAndSetUpBeforeShown();
     void closeRequestEndsProgramOnce();
+    void endRequestDuringStartup();
 };
 
 using ControlOf = std::function<Control*(mainwindow::PlayerWindow&)>;
@@ -235,6 +237,18 @@ void StartupTest::closeRequestEndsProgramOnce() {
     QVERIFY(!program.popup().isLoaded());
     QVERIFY(QFile::exists(program->settingsPath));
     program->Shutdown();  // a second request changes nothing
+}
+
+void StartupTest::endRequestDuringStartup() {
+    QTemporaryDir folder;
+    core::Program program;
+    program.settingsPath = folder.filePath(QStringLiteral("MP3.ini"));
+    // Runs in the event processing of start-up, before the window is shown.
+    QTimer::singleShot(0, &program.frmPlayer(), [&program] { program.Shutdown(); });
+    program.Form_Load();
+    QVERIFY(program.isShutDown());
+    QVERIFY(!program.frmPlayer().isVisible());
+    QVERIFY(QFile::exists(program.settingsPath));
 }
 
 QTEST_MAIN(StartupTest)
