@@ -101,6 +101,17 @@ def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message="condi
         time.sleep(interval)
 
 
+def settle(read, expected, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """Polls read() until it gives expected or the time is up; returns its last value,
+    for an assertion to compare."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        if value == expected or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
 def _stop_process(process, timeout=10):
     """Ends a process this harness started: SIGTERM, then SIGKILL after timeout."""
     if process.poll() is not None:
@@ -440,8 +451,19 @@ class Session:
 
     # Input -----------------------------------------------------------------------------
 
+    def pointer(self):
+        out = self.xdotool("getmouselocation", "--shell")
+        return int(re.search(r"X=(-?\d+)", out).group(1)), int(re.search(r"Y=(-?\d+)", out).group(1))
+
     def move_pointer(self, x, y):
-        self.xdotool("mousemove", "--sync", int(x), int(y))
+        # xdotool's own --sync waits for a motion that never comes when the pointer is
+        # already there, so the arrival is polled here.
+        width, height = self.screen
+        target = (min(max(int(x), 0), width - 1), min(max(int(y), 0), height - 1))
+        if self.pointer() == target:
+            return
+        self.xdotool("mousemove", *target)
+        wait_until(lambda: self.pointer() == target, interval=0.01, message=f"the pointer at {target}")
 
     def click(self, x, y, button=1):
         self.move_pointer(x, y)
@@ -536,6 +558,51 @@ class Session:
         return [(int(x), int(y), int(b)) for x, y, b in re.findall(pattern, self.log_text("xev"), re.S)]
 
 
+class DiskAudio:
+    """The samples SDL's disk driver writes: 32-bit floats, native order, 2 channels."""
+
+    FRAME_BYTES = 8
+    RATE = 44100
+
+    def __init__(self, path):
+        self.path = path
+        self._mark = 0
+
+    def size(self):
+        try:
+            return os.path.getsize(self.path)
+        except OSError:
+            return 0
+
+    def mark(self):
+        """Remembers how much has been written; since_mark() reads what comes after."""
+        self._mark = self.size()
+
+    def samples(self, start=0):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(start)
+                data = f.read()
+        except OSError:
+            return []
+        data = data[: len(data) - len(data) % self.FRAME_BYTES]
+        return list(struct.unpack(f"={len(data) // 4}f", data))
+
+    def since_mark(self):
+        # A device opened anew starts the file again.
+        return self.samples(self._mark if self.size() >= self._mark else 0)
+
+    @staticmethod
+    def peak(samples):
+        return max((abs(s) for s in samples), default=0.0)
+
+    @classmethod
+    def audible_frames(cls, samples, threshold=0.01):
+        return sum(
+            1 for i in range(0, len(samples) - 1, 2) if max(abs(samples[i]), abs(samples[i + 1])) > threshold
+        )
+
+
 class Player:
     """A copy of the binary in a folder of its own, run with a chosen environment."""
 
@@ -555,8 +622,10 @@ class Player:
             "XDG_CONFIG_HOME": os.path.join(self.folder, "config"),
             "SDL_AUDIODRIVER": "dummy",
         }
+        self.audio = None
         if audio_file:
             self.extra_env.update({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_file})
+            self.audio = DiskAudio(audio_file)
         self.extra_env.update(env or {})
         self.process = None
         self._window = None
