@@ -20,7 +20,8 @@ struct ProgramFixture {
         program->settingsPath = folder.filePath(QStringLiteral("MP3.ini"));
         if (!settings.isEmpty()) {
             QFile file(program->settingsPath);
-            if (file.open(QIODevice::WriteOnly)) file.write(settings);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settings);
         }
         program->Form_Load();
     }
