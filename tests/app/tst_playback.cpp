@@ -12,9 +12,9 @@
 #include "mainwindow/TrackInfo.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
+#include "platform/Desktop.h"
 #include "playback/ClockTick.h"
 #include "playback/FileState.h"
-#include "platform/Desktop.h"
 #include "playback/OpenFile.h"
 
 using platform::False;

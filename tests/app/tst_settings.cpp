@@ -62,10 +62,10 @@ void SettingsTest::load_data() {
         << QByteArray("[General]\nVolume=20\nVolume=90\n[General]\nVolume=80\n") << byDefault
         << byDefault << 0 << 1 << "20% hlasitost";
     QTest::newRow("empty values skip the assignment")
-        << QByteArray("[General]\nLeft=\nOnTop=\nRepeat=\nVolume=\n") << 0.0f << byDefault << 0
-        << 0 << "50% hlasitost";
-    QTest::newRow("text") << QByteArray("[General]\nLeft=abc\nVolume=abc\nRepeat=abc\n")
-                          << 0.0f << byDefault << 0 << 0 << "50% hlasitost";
+        << QByteArray("[General]\nLeft=\nOnTop=\nRepeat=\nVolume=\n") << 0.0f << byDefault << 0 << 0
+        << "50% hlasitost";
+    QTest::newRow("text") << QByteArray("[General]\nLeft=abc\nVolume=abc\nRepeat=abc\n") << 0.0f
+                          << byDefault << 0 << 0 << "50% hlasitost";
     QTest::newRow("exponent and clamped volume")
         << QByteArray("[General]\nVolume=1e3\nOnTop=-0\n") << byDefault << byDefault << 0 << 1
         << "100% hlasitost";

@@ -42,7 +42,8 @@ void Control::Move(Twips left, Twips top, Twips width, Twips height) {
 void Control::setToolTipText(const QString& text) {
     setToolTip(text);
     // A tooltip already on screen follows the new text at once.
-    if (QToolTip::isVisible() && underMouse()) QToolTip::showText(QCursor::pos(), text, this);
+    if (QToolTip::isVisible() && underMouse())
+        QToolTip::showText(QCursor::pos(), text, this);
 }
 
 void Control::applyGeometry() {
