@@ -13,7 +13,7 @@ SILENT = 1e-4
 
 
 def fixture(name):
-    return os.path.join(FIXTURES, name)
+    return os.path.abspath(os.path.join(FIXTURES, name))
 
 
 def text_mask(image, is_text):
