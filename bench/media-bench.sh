@@ -61,10 +61,14 @@ for _ in range(rounds):
         add('ours_' + k, v)
     _, usage = run_child(['mpg123', '-q', '-t', music])
     add('mpg123_cpu', (usage.ru_utime + usage.ru_stime) * 1000 / AUDIO_SECONDS)
-    _, usage = run_child(['mpv', '--no-config', '--no-video', '--ao=null', '--really-quiet',
-                          f'--length={PLAY_SECONDS}', music])
-    add('mpv_cpu', (usage.ru_utime + usage.ru_stime) * 1000 / PLAY_SECONDS)
-    add('mpv_wakeups', usage.ru_nvcsw / PLAY_SECONDS)
+    # mpv's start-up is taken out: the difference between a long and a short run is what
+    # steady playback costs.
+    mpv = ['mpv', '--no-config', '--no-video', '--ao=null', '--really-quiet']
+    _, short_run = run_child(mpv + ['--length=2', music])
+    _, usage = run_child(mpv + [f'--length={PLAY_SECONDS + 2}', music])
+    cpu = lambda u: (u.ru_utime + u.ru_stime) * 1000
+    add('mpv_cpu', (cpu(usage) - cpu(short_run)) / PLAY_SECONDS)
+    add('mpv_wakeups', (usage.ru_nvcsw - short_run.ru_nvcsw) / PLAY_SECONDS)
     add('mpv_rss', usage.ru_maxrss / 1024)
     out, _ = run_child([bench, 'open', music], env_with(SDL_AUDIODRIVER='dummy'))
     for k, v in values(out).items():

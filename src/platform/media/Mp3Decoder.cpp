@@ -3,7 +3,9 @@
 #include <mpg123.h>
 #include <sys/types.h>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -11,15 +13,21 @@ namespace {
 // Junk or a damaged region inside a stream is skipped up to this many bytes.
 constexpr long kResyncLimit = 256 * 1024;
 
+// The audio part of the file as libmpg123 sees it, read ahead in large blocks: libmpg123
+// asks for a few hundred bytes at a time.
 struct AudioWindow {
+    static constexpr int64_t kReadAhead = 64 * 1024;
+
     MediaFile file;
     int64_t begin = 0;
     int64_t end = 0;
     int64_t position = 0;
     const std::atomic<bool>* cancel = nullptr;
+    std::vector<char> buffer;
+    int64_t bufferStart = 0;  // window offset of buffer[0]
 };
 
-mpg123_ssize_t readWindow(void* handle, void* buffer, size_t bytes) {
+mpg123_ssize_t readWindow(void* handle, void* out, size_t bytes) {
     auto* w = static_cast<AudioWindow*>(handle);
     if (w->cancel && w->cancel->load(std::memory_order_relaxed)) {
         return 0;
@@ -29,12 +37,32 @@ mpg123_ssize_t readWindow(void* handle, void* buffer, size_t bytes) {
     if (wanted <= 0) {
         return 0;
     }
-    const int64_t got = w->file.readAt(w->begin + w->position, buffer, wanted);
-    if (got < 0) {
-        return -1;
+    const int64_t buffered = static_cast<int64_t>(w->buffer.size());
+    if (w->position < w->bufferStart || w->position + wanted > w->bufferStart + buffered) {
+        if (wanted >= AudioWindow::kReadAhead) {
+            const int64_t got = w->file.readAt(w->begin + w->position, out, wanted);
+            if (got < 0) {
+                return -1;
+            }
+            w->position += got;
+            return static_cast<mpg123_ssize_t>(got);
+        }
+        w->buffer.resize(AudioWindow::kReadAhead);
+        const int64_t got =
+            w->file.readAt(w->begin + w->position, w->buffer.data(),
+                           std::min(AudioWindow::kReadAhead, w->end - w->begin - w->position));
+        if (got < 0) {
+            w->buffer.clear();
+            return -1;
+        }
+        w->buffer.resize(static_cast<size_t>(got));
+        w->bufferStart = w->position;
     }
-    w->position += got;
-    return static_cast<mpg123_ssize_t>(got);
+    const int64_t offset = w->position - w->bufferStart;
+    const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(w->buffer.size()) - offset);
+    std::memcpy(out, w->buffer.data() + offset, static_cast<size_t>(n));
+    w->position += n;
+    return static_cast<mpg123_ssize_t>(n);
 }
 
 off_t seekWindow(void* handle, off_t offset, int whence) {
@@ -87,7 +115,11 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset
     if (mpg123_replace_reader_handle(mh, readWindow, seekWindow, closeWindow) != MPG123_OK) {
         return nullptr;
     }
-    auto* window = new AudioWindow{std::move(file), audioOffset, audioEnd, 0, cancel};
+    auto* window = new AudioWindow;
+    window->file = std::move(file);
+    window->begin = audioOffset;
+    window->end = audioEnd;
+    window->cancel = cancel;
     if (mpg123_open_handle(mh, window) != MPG123_OK) {
         return nullptr;  // the handle keeps the window; mpg123_close() releases it
     }

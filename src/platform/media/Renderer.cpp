@@ -100,6 +100,13 @@ void Renderer::render(float* out, int frames) {
         const int count = std::min(frames - done, available);
         float* o = out + done * kOutputChannels;
         int used = 0;
+        if (!fadingOut && fade_ >= 1.0f && gain_ == targetGain) {
+            // Steady playback: one gain for the whole stretch.
+            for (int k = 0; k < count * kOutputChannels; ++k) {
+                o[k] = in[k] * gain_;
+            }
+            used = count;
+        }
         for (; used < count; ++used) {
             const float fade = stepToward(fade_, fadeTarget);
             if (fade <= 0.0f) {
