@@ -296,13 +296,13 @@ class Session:
     def _log(self, name):
         return open(os.path.join(self.tmp, name + ".log"), "wb")
 
-    def spawn(self, name, argv, env=None, **kwargs):
+    def spawn(self, name, argv, env=None, stdin=subprocess.DEVNULL, **kwargs):
         """Starts a helper process that the session stops at its end."""
         with self._log(name) as log:
             process = subprocess.Popen(
                 argv,
                 env=env if env is not None else self.env(),
-                stdin=subprocess.DEVNULL,
+                stdin=stdin,
                 stdout=log,
                 stderr=subprocess.STDOUT,
                 **kwargs,
@@ -494,8 +494,19 @@ class Session:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", "--clearmodifiers", text)
 
-    def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window, check=False)
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, window, timeout=5):
+        """Asks the window manager to activate the window; True once it is active."""
+        self.xdotool("windowactivate", window, check=False)
+        deadline = time.monotonic() + timeout
+        while self.active_window() != window:
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.02)
+        return True
 
     # Pictures and the clipboard --------------------------------------------------------
 
