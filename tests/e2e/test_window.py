@@ -134,7 +134,7 @@ class EndingTest(unittest.TestCase):
 class HostileEnvironmentTest(unittest.TestCase):
     """Each case still gives a player that shows its window, answers clicks and ends cleanly."""
 
-    def check_working(self, session, player):
+    def check_working(self, player):
         player.window()
         player.click_control(h.VOLUME)
         player.terminate()
@@ -157,11 +157,11 @@ class HostileEnvironmentTest(unittest.TestCase):
             }
             for name, env in cases.items():
                 with self.subTest(case=name):
-                    self.check_working(session, session.start_player(env=env))
+                    self.check_working(session.start_player(env=env))
 
     def test_no_window_manager(self):
         with h.Session(window_manager=False) as session:
-            self.check_working(session, session.start_player())
+            self.check_working(session.start_player())
 
 
 if __name__ == "__main__":
