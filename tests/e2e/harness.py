@@ -112,6 +112,14 @@ def settle(read, expected, timeout=DEFAULT_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def _end_with_parent():
+    """Runs in each child before exec: it is killed if the test process dies first (a
+    ctest timeout, a crash), so nothing outlives a test run."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    pr_set_pdeathsig = 1
+    libc.prctl(pr_set_pdeathsig, signal.SIGKILL, 0, 0, 0)
+
+
 def _stop_process(process, timeout=10):
     """Ends a process this harness started: SIGTERM, then SIGKILL after timeout."""
     if process.poll() is not None:
@@ -305,6 +313,7 @@ class Session:
                 stdin=stdin,
                 stdout=log,
                 stderr=subprocess.STDOUT,
+                preexec_fn=_end_with_parent,
                 **kwargs,
             )
         self._processes.append((name, process))
