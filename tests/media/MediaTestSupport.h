@@ -70,6 +70,15 @@ inline size_t firstNonSilentFrame(const Samples& s, size_t from = 0) {
     return frames(s);
 }
 
+// One past the last frame that is not exactly silent.
+inline size_t endOfSound(const Samples& s) {
+    size_t end = frames(s);
+    while (end > 0 && s[2 * end - 2] == 0.0f && s[2 * end - 1] == 0.0f) {
+        --end;
+    }
+    return end;
+}
+
 // Drops the frames that are exactly silent: what a paused device writes.
 inline Samples withoutSilentFrames(const Samples& s) {
     Samples out;

@@ -1,92 +1,18 @@
 // Playback through the real component and SDL's disk driver, which writes every sample
 // the device is given to a file: what a listener would hear, checked against libmpg123's
 // own decode of the same file.
-#include "MediaTestSupport.h"
-#include "platform/media/MediaPlayer.h"
+#include "DiskRun.h"
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
-#include <memory>
 
 using platform::MediaPlayer;
 using namespace mediatest;
-
-namespace {
-
-constexpr size_t kRamp = 256;  // the component's fade length, in frames
-constexpr int kLongWait = 20000;
-
-// One player whose output goes to its own file; finish() closes the device and reads it.
-class DiskRun {
-public:
-    DiskRun() {
-        output_ = dir_.filePath("out.raw");
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output_));
-        player = std::make_unique<MediaPlayer>();
-        player->setAutoStart(false);
-        states = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::PlayStateChange);
-        errors = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::MediaError);
-    }
-    void open(const QString& name) {
-        player->setUrl(name.startsWith('/') ? name : fixture(name));
-        QCoreApplication::processEvents();
-    }
-    bool waitForState(int state, int timeout = kLongWait) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeout) {
-            for (const auto& args : *states) {
-                if (args.at(0).toInt() == state) {
-                    return true;
-                }
-            }
-            QTest::qWait(10);
-        }
-        return false;
-    }
-    bool waitForPosition(double seconds) {
-        QElapsedTimer timer;
-        timer.start();
-        while (player->currentPosition() < seconds && timer.elapsed() < kLongWait) {
-            QTest::qWait(5);
-        }
-        return player->currentPosition() >= seconds;
-    }
-    QList<int> stateList() const {
-        QList<int> list;
-        for (const auto& args : *states) {
-            list << args.at(0).toInt();
-        }
-        return list;
-    }
-    Samples finish() {
-        states.reset();
-        errors.reset();
-        player.reset();
-        return readRawFloats(output_);
-    }
-
-    std::unique_ptr<MediaPlayer> player;
-    std::unique_ptr<QSignalSpy> states;
-    std::unique_ptr<QSignalSpy> errors;
-
-private:
-    QTemporaryDir dir_;
-    QString output_;
-};
-
-}  // namespace
 
 class MediaPlaybackTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv("SDL_AUDIODRIVER", "disk");
-        // Twice as fast as real time: the device takes a buffer every 23 ms.
-        qputenv("SDL_DISKAUDIODELAY", "23");
-    }
+    void initTestCase() { useDiskDriver(); }
 
     void outputMatchesReferenceDecode() {
         const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
@@ -126,29 +52,6 @@ private slots:
         QVERIFY(mismatchedFrames(out, 0, ref, 0, frames(ref)) <= 3 * kRamp);
     }
 
-    // A device left paused for long is closed (a paused SDL device still wakes up for every
-    // buffer); playing on reopens it and goes on where it was. The disk driver starts a new
-    // file with the new device, so the output holds what came after the pause.
-    void longPauseClosesTheDeviceAndPlayReopensIt() {
-        const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
-        DiskRun run;
-        run.open("sweep-4s.mp3");
-        run.player->play();
-        QVERIFY(run.waitForPosition(1.0));
-        run.player->pause();
-        QTest::qWait(11000);
-        const double held = run.player->currentPosition();
-        run.player->play();
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
-        QCOMPARE(run.errors->count(), 0);
-        const Samples out = withoutSilentFrames(run.finish());
-        const long at = alignment(out, kRamp, ref, long(held * 44100), 4096);
-        QVERIFY(at > 0);
-        const size_t rest = frames(ref) - size_t(at);
-        QCOMPARE(frames(out), rest + kRamp);
-        QCOMPARE(mismatchedFrames(out, kRamp, ref, size_t(at), rest), size_t(0));
-    }
-
     void stopThenPlayStartsAtTheBeginning() {
         const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
         DiskRun run;
@@ -170,16 +73,20 @@ private slots:
     }
 
     void seekLandsOnTheSample_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("stateBefore");
-        QTest::newRow("while playing") << int(MediaPlayer::Playing);
-        QTest::newRow("while paused") << int(MediaPlayer::Paused);
-        QTest::newRow("while stopped") << int(MediaPlayer::Stopped);
+        QTest::newRow("while playing") << "sweep-4s.mp3" << int(MediaPlayer::Playing);
+        QTest::newRow("while paused") << "sweep-4s.mp3" << int(MediaPlayer::Paused);
+        QTest::newRow("while stopped") << "sweep-4s.mp3" << int(MediaPlayer::Stopped);
+        QTest::newRow("VBR with Xing") << "vbr-xing.mp3" << int(MediaPlayer::Playing);
+        QTest::newRow("VBR without Xing") << "vbr-noxing.mp3" << int(MediaPlayer::Playing);
     }
     void seekLandsOnTheSample() {
+        QFETCH(QString, name);
         QFETCH(int, stateBefore);
-        const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
+        const Samples ref = referenceDecode(fixture(name));
         DiskRun run;
-        run.open("sweep-4s.mp3");
+        run.open(name);
         if (stateBefore != MediaPlayer::Stopped) {
             run.player->play();
             QVERIFY(run.waitForPosition(0.5));
@@ -197,9 +104,44 @@ private slots:
         }
         QVERIFY(run.waitForState(MediaPlayer::Stopped));
         const Samples out = withoutSilentFrames(run.finish());
+        // Stripping the silence also strips a file's own silent end (the padding of a
+        // file without a LAME frame): compare up to the last sound.
         const size_t from = size_t(target * 44100) + kRamp;
-        const size_t tail = frames(ref) - from;
+        const size_t tail = endOfSound(ref) - from;
         QCOMPARE(mismatchedFrames(out, frames(out) - tail, ref, from, tail), size_t(0));
+    }
+
+    // Pause, resume, seek, a volume change and stop all ramp: on a low tone, no two
+    // neighbouring output samples differ by more than the tone itself makes them.
+    void transportIsClickFree() {
+        const Samples ref = referenceDecode(fixture("tone-3s.mp3"));
+        float naturalStep = 0;
+        for (size_t f = 1; f < frames(ref); ++f) {
+            naturalStep = std::max(naturalStep, std::fabs(ref[2 * f] - ref[2 * f - 2]));
+        }
+        DiskRun run;
+        run.open("tone-3s.mp3");
+        run.player->play();
+        QVERIFY(run.waitForPosition(0.5));
+        run.player->pause();
+        QTest::qWait(100);
+        run.player->play();
+        QVERIFY(run.waitForPosition(1.0));
+        run.player->setCurrentPosition(0.3);
+        QVERIFY(run.waitForPosition(0.8));
+        run.player->setVolume(20);
+        QVERIFY(run.waitForPosition(1.2));
+        run.player->setVolume(100);
+        QVERIFY(run.waitForPosition(1.5));
+        run.player->stop();
+        QTest::qWait(200);
+        const Samples out = run.finish();
+        float largestStep = 0;
+        for (size_t f = 1; f < frames(out); ++f) {
+            largestStep = std::max(largestStep, std::fabs(out[2 * f] - out[2 * f - 2]));
+        }
+        QVERIFY2(largestStep < naturalStep * 1.2f,
+                 qPrintable(QStringLiteral("%1 against %2").arg(largestStep).arg(naturalStep)));
     }
 
     void seekOutsideIsClamped() {
@@ -289,104 +231,6 @@ private slots:
             largestStep = std::max(largestStep, std::fabs(out[2 * f] - out[2 * f - 2]));
         }
         QVERIFY(largestStep < 0.5f);
-    }
-
-    void badInput_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("plays");
-        QTest::addColumn<double>("seconds");  // of output, roughly, when it plays
-        QTest::newRow("truncated: to where it ends") << "truncated.mp3" << true << 1.18;
-        QTest::newRow("junk in the middle: through it") << "junk-middle.mp3" << true << 2.0;
-        QTest::newRow("CRC-broken region: through it") << "crc-broken.mp3" << true << 2.0;
-        QTest::newRow("Layer II") << "layer2.mp2" << true << 1.0;
-        QTest::newRow("free format") << "freeformat.mp3" << true << 2.0;
-        QTest::newRow("MPEG-2.5 8 kHz mono, resampled") << "mpeg25-8k.mp3" << true << 2.16;
-        QTest::newRow("48 kHz, resampled") << "tone48k-2s.mp3" << true << 2.0;
-        QTest::newRow("rate changes on the way") << "ratechange.mp3" << true << 4.1;
-        QTest::newRow("tag size beyond the file") << "huge-tag.mp3" << true << 2.0;
-        QTest::newRow("8 MB picture") << "big-picture.mp3" << true << 1.0;
-        QTest::newRow("empty") << "empty.mp3" << false << 0.0;
-        QTest::newRow("text") << "text.mp3" << false << 0.0;
-        QTest::newRow("WAV named .mp3") << "wave.mp3" << false << 0.0;
-        QTest::newRow("random bytes") << "random.mp3" << false << 0.0;
-        QTest::newRow("directory") << "directory.mp3" << false << 0.0;
-        QTest::newRow("missing") << "missing.mp3" << false << 0.0;
-    }
-    void badInput() {
-        QFETCH(QString, name);
-        QFETCH(bool, plays);
-        QFETCH(double, seconds);
-        DiskRun run;
-        run.open(name);
-        run.player->play();
-        if (!plays) {
-            QTRY_COMPARE(run.errors->count(), 1);
-            QCOMPARE(run.player->playState(), int(MediaPlayer::Stopped));
-            QCOMPARE(run.states->count(), 0);
-            return;
-        }
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
-        QCOMPARE(run.errors->count(), 0);
-        const Samples out = withoutSilentFrames(run.finish());
-        const double played = frames(out) / 44100.0;
-        QVERIFY2(std::fabs(played - seconds) < 0.1, qPrintable(QString::number(played)));
-    }
-
-    void deletedWhilePlayingPlaysOn() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("going.mp3");
-        QVERIFY(QFile::copy(fixture("tone-3s.mp3"), path));
-        DiskRun run;
-        run.open(path);
-        run.player->play();
-        QVERIFY(run.waitForPosition(0.3));
-        QVERIFY(QFile::remove(path));
-        QFile replacement(path);
-        QVERIFY(replacement.open(QIODevice::WriteOnly));
-        replacement.write("not audio any more");
-        replacement.close();
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
-        QCOMPARE(run.errors->count(), 0);
-        const Samples out = withoutSilentFrames(run.finish());
-        QVERIFY(std::fabs(frames(out) / 44100.0 - 3.0) < 0.01);
-    }
-
-    // Cut short in place (the same file, not a new one): plays what is left, then ends.
-    void truncatedWhilePlayingEnds() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("shrinking.mp3");
-        QVERIFY(QFile::copy(fixture("long-200s.mp3"), path));
-        DiskRun run;
-        run.open(path);
-        run.player->play();
-        QVERIFY(run.waitForPosition(0.3));
-        QVERIFY(QFile::resize(path, 20000));
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
-        QVERIFY(run.player->duration() > 100);
-        QCOMPARE(run.stateList().last(), int(MediaPlayer::Stopped));
-    }
-
-    void noAudioDeviceGivesMediaError() {
-        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
-        qputenv("SDL_AUDIODRIVER", "no-such-driver");
-        {
-            MediaPlayer player;
-            player.setAutoStart(false);
-            QSignalSpy errors(&player, &MediaPlayer::MediaError);
-            player.setUrl(fixture("short-1s.mp3"));
-            player.play();
-            QTRY_COMPARE(errors.count(), 1);
-            QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
-        }
-        qputenv("SDL_AUDIODRIVER", driver);
-    }
-
-    void autoStartPlaysOnOpen() {
-        DiskRun run;
-        run.player->setAutoStart(true);
-        run.open("short-1s.mp3");
-        QCOMPARE(run.player->playState(), int(MediaPlayer::Playing));
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
     }
 };
 

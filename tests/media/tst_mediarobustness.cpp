@@ -1,0 +1,137 @@
+// Playback of damaged and unusual files, files that change under the player, a device
+// that goes idle and a machine without audio: each has a clear outcome.
+#include "DiskRun.h"
+
+using platform::MediaPlayer;
+using namespace mediatest;
+
+class MediaRobustnessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useDiskDriver(); }
+
+    // A device left paused for long is closed (a paused SDL device still wakes up for every
+    // buffer); playing on reopens it and goes on where it was. The disk driver starts a new
+    // file with the new device, so the output holds what came after the pause.
+    void longPauseClosesTheDeviceAndPlayReopensIt() {
+        const Samples ref = referenceDecode(fixture("sweep-4s.mp3"));
+        DiskRun run;
+        run.open("sweep-4s.mp3");
+        run.player->play();
+        QVERIFY(run.waitForPosition(1.0));
+        run.player->pause();
+        QTest::qWait(11000);
+        const double held = run.player->currentPosition();
+        run.player->play();
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QCOMPARE(run.errors->count(), 0);
+        const Samples out = withoutSilentFrames(run.finish());
+        const long at = alignment(out, kRamp, ref, long(held * 44100), 4096);
+        QVERIFY(at > 0);
+        const size_t rest = frames(ref) - size_t(at);
+        QCOMPARE(frames(out), rest + kRamp);
+        QCOMPARE(mismatchedFrames(out, kRamp, ref, size_t(at), rest), size_t(0));
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<double>("seconds");  // of output, roughly, when it plays
+        QTest::newRow("truncated: to where it ends") << "truncated.mp3" << true << 1.18;
+        QTest::newRow("junk in the middle: through it") << "junk-middle.mp3" << true << 2.0;
+        QTest::newRow("CRC-broken region: through it") << "crc-broken.mp3" << true << 2.0;
+        QTest::newRow("Layer II") << "layer2.mp2" << true << 1.0;
+        QTest::newRow("free format") << "freeformat.mp3" << true << 2.0;
+        QTest::newRow("MPEG-2.5 8 kHz mono, resampled") << "mpeg25-8k.mp3" << true << 2.16;
+        QTest::newRow("48 kHz, resampled") << "tone48k-2s.mp3" << true << 2.0;
+        QTest::newRow("rate changes on the way") << "ratechange.mp3" << true << 4.1;
+        QTest::newRow("tag size beyond the file") << "huge-tag.mp3" << true << 2.0;
+        QTest::newRow("8 MB picture") << "big-picture.mp3" << true << 1.0;
+        QTest::newRow("empty") << "empty.mp3" << false << 0.0;
+        QTest::newRow("text") << "text.mp3" << false << 0.0;
+        QTest::newRow("WAV named .mp3") << "wave.mp3" << false << 0.0;
+        QTest::newRow("random bytes") << "random.mp3" << false << 0.0;
+        QTest::newRow("directory") << "directory.mp3" << false << 0.0;
+        QTest::newRow("missing") << "missing.mp3" << false << 0.0;
+    }
+    void badInput() {
+        QFETCH(QString, name);
+        QFETCH(bool, plays);
+        QFETCH(double, seconds);
+        DiskRun run;
+        run.open(name);
+        run.player->play();
+        if (!plays) {
+            QTRY_COMPARE(run.errors->count(), 1);
+            QCOMPARE(run.player->playState(), int(MediaPlayer::Stopped));
+            QCOMPARE(run.states->count(), 0);
+            return;
+        }
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QCOMPARE(run.errors->count(), 0);
+        const Samples out = withoutSilentFrames(run.finish());
+        const double played = frames(out) / 44100.0;
+        QVERIFY2(std::fabs(played - seconds) < 0.1, qPrintable(QString::number(played)));
+    }
+
+    void deletedWhilePlayingPlaysOn() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("going.mp3");
+        QVERIFY(QFile::copy(fixture("tone-3s.mp3"), path));
+        DiskRun run;
+        run.open(path);
+        run.player->play();
+        QVERIFY(run.waitForPosition(0.3));
+        QVERIFY(QFile::remove(path));
+        QFile replacement(path);
+        QVERIFY(replacement.open(QIODevice::WriteOnly));
+        replacement.write("not audio any more");
+        replacement.close();
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QCOMPARE(run.errors->count(), 0);
+        const Samples out = withoutSilentFrames(run.finish());
+        QVERIFY(std::fabs(frames(out) / 44100.0 - 3.0) < 0.01);
+    }
+
+    // Cut short in place (the same file, not a new one): plays what is left, then ends.
+    void truncatedWhilePlayingEnds() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shrinking.mp3");
+        QVERIFY(QFile::copy(fixture("long-200s.mp3"), path));
+        DiskRun run;
+        run.open(path);
+        run.player->play();
+        QVERIFY(run.waitForPosition(0.3));
+        QVERIFY(QFile::resize(path, 20000));
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+        QVERIFY(run.player->duration() > 100);
+        QCOMPARE(run.stateList().last(), int(MediaPlayer::Stopped));
+    }
+
+    void noAudioDeviceGivesMediaError() {
+        const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        {
+            MediaPlayer player;
+            player.setAutoStart(false);
+            QSignalSpy errors(&player, &MediaPlayer::MediaError);
+            player.setUrl(fixture("short-1s.mp3"));
+            player.play();
+            QTRY_COMPARE(errors.count(), 1);
+            QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
+        }
+        qputenv("SDL_AUDIODRIVER", driver);
+    }
+
+    void autoStartPlaysOnOpen() {
+        DiskRun run;
+        run.player->setAutoStart(true);
+        run.open("short-1s.mp3");
+        QCOMPARE(run.player->playState(), int(MediaPlayer::Playing));
+        QVERIFY(run.waitForState(MediaPlayer::Stopped));
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaRobustnessTest)
+#include "tst_mediarobustness.moc"
