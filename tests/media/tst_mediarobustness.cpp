@@ -40,6 +40,8 @@ private slots:
         QTest::addColumn<double>("seconds");  // of output, roughly, when it plays
         QTest::newRow("truncated: to where it ends") << "truncated.mp3" << true << 1.18;
         QTest::newRow("junk in the middle: through it") << "junk-middle.mp3" << true << 2.0;
+        // Long random junk holds a few chance frame headers, decoded as short noise.
+        QTest::newRow("400 KB of junk: through it") << "junk-400k.mp3" << true << 2.0;
         QTest::newRow("CRC-broken region: through it") << "crc-broken.mp3" << true << 2.0;
         QTest::newRow("Layer II") << "layer2.mp2" << true << 1.0;
         QTest::newRow("free format") << "freeformat.mp3" << true << 2.0;
@@ -72,7 +74,8 @@ private slots:
         QCOMPARE(run.errors->count(), 0);
         const Samples out = withoutSilentFrames(run.finish());
         const double played = frames(out) / 44100.0;
-        QVERIFY2(std::fabs(played - seconds) < 0.1, qPrintable(QString::number(played)));
+        const double tolerance = name == "junk-400k.mp3" ? 1.0 : 0.1;
+        QVERIFY2(std::fabs(played - seconds) < tolerance, qPrintable(QString::number(played)));
     }
 
     void deletedWhilePlayingPlaysOn() {
