@@ -1,7 +1,5 @@
 #include "menu/PopupMenu.h"
 
-#include <QtCore/qnamespace.h>
-
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/TransportButtons.h"
@@ -59,7 +57,7 @@ void connectPopupHandlers(core::Program& program) {
     // Escape, and a request of the window system to close the menu, close it like a click
     // elsewhere; the menu window itself is unloaded only at shutdown.
     popup.KeyPress = [&program](int key) {
-        if (key == Qt::Key_Escape)
+        if (key == platform::Window::KeyEscape)
             Form_Deactivate(program);
     };
     popup.CloseRequested = [&program] { Form_Deactivate(program); };

@@ -182,8 +182,8 @@ void Window::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    if (KeyPress) {
-        KeyPress(event->key());
+    if (KeyPress && event->key() == Qt::Key_Escape) {
+        KeyPress(KeyEscape);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -58,7 +58,9 @@ public:
     std::function<void()> Deactivate;
     // The window manager's or the keyboard's request to close the window.
     std::function<void()> CloseRequested;
-    std::function<void(int key)> KeyPress;
+    // Key codes as the handlers receive them; only Escape is passed on.
+    static constexpr int KeyEscape = 27;
+    std::function<void(int KeyCode)> KeyPress;
 
 protected:
     bool event(QEvent* event) override;
