@@ -63,13 +63,20 @@ struct ModalAnswers {
             messages << box->windowTitle() + QLatin1Char('|') + box->text();
             box->button(QMessageBox::Ok)->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            const QString file = files.isEmpty() ? QString() : files.takeFirst();
-            if (file.isEmpty()) {
+            if (files.isEmpty() || files.front().isEmpty()) {
+                if (!files.isEmpty())
+                    files.removeFirst();
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
+            // The dialog selects its start file once its folder has been read, which can
+            // come after this answer: accept only once the selection is the test's own.
+            dialog->selectFile(files.front());
+            if (dialog->selectedFiles() == QStringList{files.front()}) {
+                QMetaObject::invokeMethod(dialog, "accept");
+                if (!dialog->isVisible())
+                    files.removeFirst();
+            }
         } else {
             arm();
             return;
