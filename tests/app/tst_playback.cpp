@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -69,9 +70,11 @@ struct ModalAnswers {
                 dialog->reject();
                 return;
             }
-            // The dialog selects its start file once its folder has been read, which can
-            // come after this answer: accept only once the selection is the test's own.
-            dialog->selectFile(files.front());
+            // Typed into the name field, as a user would; the dialog's start file may still
+            // be selected while its folder is read: accept only once the choice is the test's.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(files.front());
+            }
             if (dialog->selectedFiles() == QStringList{files.front()}) {
                 QMetaObject::invokeMethod(dialog, "accept");
                 if (!dialog->isVisible())
