@@ -103,15 +103,17 @@ std::optional<DecimalText> scanDecimal(QStringView text) {
     return result;
 }
 
-template <typename Integer>
-std::optional<Integer> textToInteger(QStringView text) {
+// Decimal text as a floating-point number; one too small to represent is zero, one too
+// large fails.
+template <typename Real>
+std::optional<Real> textToReal(QStringView text) {
     const std::optional<DecimalText> decimal = scanDecimal(text);
     if (!decimal) {
         return std::nullopt;
     }
     const char* first = decimal->ascii.data();
     const char* last = first + decimal->ascii.size();
-    double value = 0;
+    Real value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (ptr != last) {
         return std::nullopt;
@@ -120,10 +122,21 @@ std::optional<Integer> textToInteger(QStringView text) {
         if (decimal->magnitude >= 0) {
             return std::nullopt;
         }
-        value = 0;  // far below one: rounds to zero
-    } else if (ec != std::errc()) {
+        return decimal->ascii.front() == '-' ? -Real(0) : Real(0);
+    }
+    if (ec != std::errc()) {
         return std::nullopt;
     }
+    return value;
+}
+
+template <typename Integer>
+std::optional<Integer> textToInteger(QStringView text) {
+    const std::optional<double> read = textToReal<double>(text);
+    if (!read) {
+        return std::nullopt;
+    }
+    const double value = *read;
 
     // Half to even; exact in double for every value that can fit the target type.
     const double floor = std::floor(value);
@@ -142,27 +155,7 @@ std::optional<Integer> textToInteger(QStringView text) {
 }  // namespace
 
 std::optional<float> textToSingle(QStringView text) {
-    const std::optional<DecimalText> decimal = scanDecimal(text);
-    if (!decimal) {
-        return std::nullopt;
-    }
-    const char* first = decimal->ascii.data();
-    const char* last = first + decimal->ascii.size();
-    float value = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ptr != last) {
-        return std::nullopt;
-    }
-    if (ec == std::errc::result_out_of_range) {
-        if (decimal->magnitude >= 0) {
-            return std::nullopt;
-        }
-        return decimal->ascii.front() == '-' ? -0.0f : 0.0f;
-    }
-    if (ec != std::errc()) {
-        return std::nullopt;
-    }
-    return value;
+    return textToReal<float>(text);
 }
 
 std::optional<std::int16_t> textToInt16(QStringView text) {
