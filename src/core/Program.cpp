@@ -64,60 +64,54 @@ void Program::loadPopup() {
     menu::connectPopupHandlers(*this);
 }
 
+namespace {
+
+using Procedure = void (*)(Program&, std::int16_t, std::int16_t, float, float);
+using IndexedProcedure = void (*)(Program&, std::int16_t, std::int16_t, std::int16_t, float, float);
+
+// A mouse handler that runs one of the program's procedures with the event's arguments.
+template <Procedure procedure>
+platform::MouseHandler run(Program& program) {
+    return [&program](std::int16_t Button, std::int16_t Shift, float X, float Y) {
+        procedure(program, Button, Shift, X, Y);
+    };
+}
+
+// The same for an element of a control array, with its index in front.
+template <IndexedProcedure procedure>
+platform::MouseHandler run(Program& program, std::int16_t Index) {
+    return [&program, Index](std::int16_t Button, std::int16_t Shift, float X, float Y) {
+        procedure(program, Index, Button, Shift, X, Y);
+    };
+}
+
+}  // namespace
+
 void Program::connectHandlers() {
     auto& player = *player_;
     player.CloseRequested = [this] { Shutdown(); };
 
     // The skin, the display and its labels move the window and open the menu.
-    const platform::MouseHandler press = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mainwindow::Form_MouseDown(*this, b, s, x, y);
-    };
-    const platform::MouseHandler release = [this](std::int16_t b, std::int16_t s, float x,
-                                                  float y) {
-        mainwindow::Form_MouseUp(*this, b, s, x, y);
-    };
-    player.handlers = {press,
-                       [this](std::int16_t b, std::int16_t s, float x, float y) {
-                           mainwindow::Form_MouseMove(*this, b, s, x, y);
-                       },
-                       release};
+    player.handlers = {run<mainwindow::Form_MouseDown>(*this),
+                       run<mainwindow::Form_MouseMove>(*this),
+                       run<mainwindow::Form_MouseUp>(*this)};
     for (platform::Control* surface : std::initializer_list<platform::Control*>{
              player.picBGround, player.picDisplay, player.lbl_Info, player.lbl_Info_SH}) {
-        surface->handlers.MouseDown = press;
-        surface->handlers.MouseUp = release;
+        surface->handlers.MouseDown = run<mainwindow::Form_MouseDown>(*this);
+        surface->handlers.MouseUp = run<mainwindow::Form_MouseUp>(*this);
     }
-
     for (std::int16_t i = 0; i < static_cast<std::int16_t>(player.imgButtons.size()); ++i) {
-        auto& handlers = player.imgButtons[static_cast<size_t>(i)]->handlers;
-        handlers.MouseDown = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
-            mainwindow::imgButtons_MouseDown(*this, i, b, s, x, y);
-        };
-        handlers.MouseMove = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
-            mainwindow::imgButtons_MouseMove(*this, i, b, s, x, y);
-        };
-        handlers.MouseUp = [this, i](std::int16_t b, std::int16_t s, float x, float y) {
-            mainwindow::imgButtons_MouseUp(*this, i, b, s, x, y);
-        };
+        player.imgButtons[static_cast<size_t>(i)]->handlers = {
+            run<mainwindow::imgButtons_MouseDown>(*this, i),
+            run<mainwindow::imgButtons_MouseMove>(*this, i),
+            run<mainwindow::imgButtons_MouseUp>(*this, i)};
     }
-
-    player.imgLogo->handlers.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        playback::imgLogo_MouseDown(*this, b, s, x, y);
-    };
-    player.imgLogo->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        playback::imgLogo_MouseUp(*this, b, s, x, y);
-    };
-    player.imgVolume->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mainwindow::imgVolume_MouseUp(*this, b, s, x, y);
-    };
-    player.lblStatus->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mainwindow::lblStatus_MouseUp(*this, b, s, x, y);
-    };
-    player.PB->handlers.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mainwindow::PB_MouseMove(*this, b, s, x, y);
-    };
-    player.PB->handlers.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mainwindow::PB_MouseUp(*this, b, s, x, y);
-    };
+    player.imgLogo->handlers.MouseDown = run<playback::imgLogo_MouseDown>(*this);
+    player.imgLogo->handlers.MouseUp = run<playback::imgLogo_MouseUp>(*this);
+    player.imgVolume->handlers.MouseUp = run<mainwindow::imgVolume_MouseUp>(*this);
+    player.lblStatus->handlers.MouseUp = run<mainwindow::lblStatus_MouseUp>(*this);
+    player.PB->handlers.MouseMove = run<mainwindow::PB_MouseMove>(*this);
+    player.PB->handlers.MouseUp = run<mainwindow::PB_MouseUp>(*this);
 
     player.Timer1.Tick = [this] { playback::Timer1_Timer(*this); };
     QObject::connect(&player.WMP, &platform::MediaPlayer::PlayStateChange, &player,
