@@ -2,18 +2,17 @@
 
 namespace platform {
 
-ImageList::ImageList() {
-    pictures_.reserve(kCount);
-    for (int i = 1; i <= kCount; ++i) {
-        pictures_.push_back(Picture::fromResource(
-            QStringLiteral(":/assets/list-%1.svg").arg(i, 2, 10, QChar('0'))));
-    }
-}
+ImageList::ImageList() : pictures_(kCount) {}
 
 Picture ImageList::ListImages(int index) const {
-    if (index < 1 || index > kCount)
-        return {};
-    return pictures_[static_cast<size_t>(index - 1)];
+    if (index < 1 || index > kCount) return {};
+    // Read on first use: start-up needs only a few of the pictures.
+    Picture& picture = pictures_[static_cast<size_t>(index - 1)];
+    if (picture.isNull()) {
+        picture = Picture::fromResource(
+            QStringLiteral(":/assets/list-%1.svg").arg(index, 2, 10, QChar('0')));
+    }
+    return picture;
 }
 
 }  // namespace platform

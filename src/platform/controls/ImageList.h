@@ -16,7 +16,7 @@ public:
     Picture ListImages(int index) const;  // null outside 1..Count
 
 private:
-    std::vector<Picture> pictures_;
+    mutable std::vector<Picture> pictures_;
 };
 
 }  // namespace platform
