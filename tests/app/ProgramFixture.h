@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
 #include "menu/PopupWindow.h"
+#include "platform/Desktop.h"
+#include "playback/FileState.h"
 
 // A started program with its settings file in a fresh temporary folder.
 struct ProgramFixture {
@@ -34,4 +41,24 @@ struct ProgramFixture {
     static QString fixture(const QString& name) {
         return QDir(QStringLiteral(MELODECK_FIXTURES_DIR)).filePath(name);
     }
+
+    // Opens a fixture as an accepted choice in the file dialog does, without playing it.
+    void loadFile(const QString& name) {
+        player().WMP.setUrl(fixture(name));
+        platform::processEvents();
+        playback::ApplyFileState(*program, platform::True);
+    }
 };
+
+// Runs check on the next modal message box, then closes it with OK.
+inline void withNextMessageBox(std::function<void(QMessageBox&)> check) {
+    QTimer::singleShot(0, [check] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [check] { withNextMessageBox(check); });
+            return;
+        }
+        check(*box);
+        box->button(QMessageBox::Ok)->click();
+    });
+}

@@ -17,27 +17,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void loadFile(ProgramFixture& f, const QString& name) {
-    const QString path = ProgramFixture::fixture(name);
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    f.player().WMP.setUrl(path);
-    platform::processEvents();
-    playback::ApplyFileState(*f, platform::True);
-}
-
-// Runs check on the next modal message box, then closes it with OK.
-void withNextBox(std::function<void(QMessageBox&)> check) {
-    QTimer::singleShot(0, [check] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(10, [check] { withNextBox(check); });
-            return;
-        }
-        check(*box);
-        box->button(QMessageBox::Ok)->click();
-    });
-}
-
 QLabel* textLabelOf(QMessageBox& box) {
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (label->text() == box.text())
@@ -119,7 +98,7 @@ void BoxesTest::propertiesText() {
 
 void BoxesTest::propertiesOfTaggedFile() {
     ProgramFixture f;
-    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    f.loadFile(QStringLiteral("tone-3s.mp3"));
     QCOMPARE(
         menu::FilePropertiesText(f.player().WMP),
         QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:03\r\n"
@@ -131,7 +110,7 @@ void BoxesTest::propertiesOfTaggedFile() {
 
 void BoxesTest::propertiesOfFileWithoutTags() {
     ProgramFixture f;
-    loadFile(f, QStringLiteral("notags-2s.mp3"));
+    f.loadFile(QStringLiteral("notags-2s.mp3"));
     QCOMPARE(menu::FilePropertiesText(f.player().WMP),
              QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:02\r\n\r\nURL: ") +
                  ProgramFixture::fixture(QStringLiteral("notags-2s.mp3")));
@@ -140,11 +119,11 @@ void BoxesTest::propertiesOfFileWithoutTags() {
 
 void BoxesTest::propertiesBoxCopiesWithCtrlC() {
     ProgramFixture f;
-    loadFile(f, QStringLiteral("notags-2s.mp3"));
+    f.loadFile(QStringLiteral("notags-2s.mp3"));
     const QString text = menu::FilePropertiesText(f.player().WMP);
     QString copied;
     bool ownedByMain = false;
-    withNextBox([&](QMessageBox& box) {
+    withNextMessageBox([&](QMessageBox& box) {
         ownedByMain = box.parentWidget() == &f.player();
         QApplication::clipboard()->clear();
         QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
@@ -184,7 +163,7 @@ void BoxesTest::aboutBoxShowsTabsAndCopies() {
     QString shown;
     QString copied;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    withNextBox([&](QMessageBox& box) {
+    withNextMessageBox([&](QMessageBox& box) {
         icon = box.icon();
         if (QLabel* label = textLabelOf(box))
             shown = label->text();

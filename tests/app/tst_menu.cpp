@@ -56,14 +56,6 @@ void openMenuAt(core::Program& program, QPoint globalPixels) {
     QVERIFY(QTest::qWaitForWindowActive(&program.frmPopup()));
 }
 
-void loadFile(ProgramFixture& f, const QString& name) {
-    const QString path = ProgramFixture::fixture(name);
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    f.player().WMP.setUrl(path);
-    platform::processEvents();
-    playback::ApplyFileState(*f, platform::True);
-}
-
 struct BoxSeen {
     QString caption;
     QString text;
@@ -74,15 +66,8 @@ struct BoxSeen {
 
 // Answers the next modal message box with OK and records what it showed.
 void answerNextBox(BoxSeen& seen, QWidget* popup) {
-    QTimer::singleShot(0, [&seen, popup] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(10, [&seen, popup] { answerNextBox(seen, popup); });
-            return;
-        }
-        seen = {box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
-                !popup->isVisible()};
-        box->button(QMessageBox::Ok)->click();
+    withNextMessageBox([&seen, popup](QMessageBox& box) {
+        seen = {box.windowTitle(), box.text(), box.icon(), box.parentWidget(), !popup->isVisible()};
     });
 }
 
@@ -391,7 +376,7 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     ProgramFixture f;
     auto& popup = f.popup();
     auto& player = f.player();
-    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    f.loadFile(QStringLiteral("tone-3s.mp3"));
     player.WMP.stop();
     player.imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
     player.imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
@@ -425,7 +410,7 @@ void MenuTest::transportItems() {
     QFETCH(QString, tooltip);
     ProgramFixture f;
     auto& player = f.player();
-    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    f.loadFile(QStringLiteral("tone-3s.mp3"));
     openMenuAt(*f, {100, 100});
     click(f.popup().lblPopup[static_cast<size_t>(index)]);
     QVERIFY(!f.popup().isVisible());
@@ -457,7 +442,7 @@ void MenuTest::volumeItems() {
     ProgramFixture f;
     auto& player = f.player();
     if (!file.isEmpty())
-        loadFile(f, file);
+        f.loadFile(file);
     const int before = player.WMP.volume();
     openMenuAt(*f, {100, 100});
     click(f.popup().lblPopup[static_cast<size_t>(index)]);
@@ -568,7 +553,7 @@ void MenuTest::switchHandlerRunsWhenProgramSetsState() {
 
 void MenuTest::propertiesItemShowsBox() {
     ProgramFixture f;
-    loadFile(f, QStringLiteral("tone-3s.mp3"));
+    f.loadFile(QStringLiteral("tone-3s.mp3"));
     const QString expected = menu::FilePropertiesText(f.player().WMP);
     openMenuAt(*f, {100, 100});
     BoxSeen seen;

@@ -23,12 +23,9 @@ using platform::True;
 
 namespace {
 
-void loadAndPlay(core::Program& program, const QString& fixture) {
-    auto& player = program.frmPlayer();
-    player.WMP.setUrl(ProgramFixture::fixture(fixture));
-    platform::processEvents();
-    playback::ApplyFileState(program, True);
-    player.WMP.play();
+void loadAndPlay(ProgramFixture& program, const QString& fixture) {
+    program.loadFile(fixture);
+    program.player().WMP.play();
 }
 
 void release(core::Program& program, std::int16_t index, std::int16_t button = 1) {
@@ -192,7 +189,7 @@ void PlaybackTest::seekPosition() {
 void PlaybackTest::fileLoadedLook() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     for (int i = 0; i <= 4; ++i) {
         QCOMPARE(pictureName(*program, i), entry(*program, i + 1));
         QVERIFY(player.imgButtons[static_cast<size_t>(i)]->Enabled());
@@ -223,7 +220,7 @@ void PlaybackTest::fileLoadedLook() {
 void PlaybackTest::noFileLookTwice() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     const QString length = player.lblTime[1]->Caption();
     const float max = player.PB->Max();
     for (int round = 0; round < 2; ++round) {
@@ -266,7 +263,7 @@ void PlaybackTest::stripRestartsOnlyBelowZero() {
 void PlaybackTest::hoverPressRelease() {
     ProgramFixture program;
     auto& state = program->state;
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
 
     mainwindow::imgButtons_MouseMove(*program, 1, 0, 0, 0, 0);
     QCOMPARE(pictureName(*program, 1), entry(*program, 9));
@@ -301,7 +298,7 @@ void PlaybackTest::hoverPressRelease() {
 void PlaybackTest::releasesThatDoNotAct() {
     ProgramFixture program;
     auto& state = program->state;
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(program.player().WMP.playState(), 3);
 
     // A right press and release: nothing but the held flag.
@@ -332,7 +329,7 @@ void PlaybackTest::releasesThatDoNotAct() {
 void PlaybackTest::transportCommands() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
 
     click(*program, 0);  // rewind
@@ -371,7 +368,7 @@ void PlaybackTest::transportCommands() {
 void PlaybackTest::pauseThenPlayResumes() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
     click(*program, 1);
     QTRY_COMPARE(player.WMP.playState(), 2);
@@ -396,7 +393,7 @@ void PlaybackTest::endOfFile() {
     ProgramFixture program;
     auto& player = program.player();
     program.popup().chkPopup[1]->setValue(static_cast<std::int16_t>(repeat));
-    loadAndPlay(*program, QStringLiteral("short-1s.mp3"));
+    loadAndPlay(program, QStringLiteral("short-1s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
     if (repeat) {
@@ -419,7 +416,7 @@ void PlaybackTest::stopWithRepeatDoesNotRestart() {
     ProgramFixture program;
     auto& player = program.player();
     program.popup().chkPopup[1]->setValue(1);
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     click(*program, 3);
     QTRY_COMPARE(program->state.userStop, False);
@@ -430,7 +427,7 @@ void PlaybackTest::stopWithRepeatDoesNotRestart() {
 void PlaybackTest::mediaErrorReturnsToNoFileLook() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     ModalAnswers answers;
     answers.arm();
     QString lookWhenShown;
@@ -511,7 +508,7 @@ void PlaybackTest::openFileDialogLoop() {
 void PlaybackTest::openFileCancelKeepsPlaying() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("tone-3s.mp3"));
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     const QString line = player.lbl_Info->Caption();
     ModalAnswers answers;
     answers.files = QStringList{QString()};
@@ -526,7 +523,7 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
 void PlaybackTest::seekOnRelease() {
     ProgramFixture program;
     auto& player = program.player();
-    loadAndPlay(*program, QStringLiteral("long-200s.mp3"));
+    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     // The middle of the bar, with the right button: it seeks like the left one.
     mainwindow::PB_MouseUp(*program, 2, 0, player.PB->Width() / 2, 0);
