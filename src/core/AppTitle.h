@@ -8,4 +8,9 @@ namespace core {
 // the name of the process marker.
 inline const QString kAppTitle = QStringLiteral("Melodeck MP3 Player 0.0.7");
 
+// The display line while no file is loaded.
+inline QString welcomeText() {
+    return QStringLiteral("Vítejte v programu ") + kAppTitle;
+}
+
 }  // namespace core

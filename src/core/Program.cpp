@@ -34,11 +34,10 @@ void Program::Form_Load() {
     state.hoveredButton = PlayerState::kNoButton;
     state.clickArmed = platform::False;
 
-    for (int i = 0; i <= 4; ++i) {
-        player.imgButtons[static_cast<size_t>(i)]->setPicture(player.imgList.ListImages(i + 27));
-    }
-    player.imgButtons[5]->setPicture(player.imgList.ListImages(6));
-    player.imgButtons[6]->setPicture(player.imgList.ListImages(7));
+    for (mainwindow::Button button : mainwindow::kTransportButtons)
+        player.showButton(button, mainwindow::ButtonLook::NoFile);
+    player.showButton(mainwindow::Button::Minimize, mainwindow::ButtonLook::Normal);
+    player.showButton(mainwindow::Button::Close, mainwindow::ButtonLook::Normal);
 
     player.WMP.setAutoStart(false);
     player.WMP.setEnableContextMenu(false);
@@ -46,8 +45,8 @@ void Program::Form_Load() {
     // The first folder of the file dialog: the root of the file system holding the program.
     player.CD.InitDir = QStorageInfo(platform::programFolder()).rootPath();
 
-    player.picDisplay->setLeft(player.picBGround->Width() + 100);
-    player.picDisplay->setWidth(player.lbl_Info->Width() + 20);
+    player.restartStrip();
+    player.fitStripToInfo();
 
     mainwindow::applyWindowShape(player);
     platform::processEvents();

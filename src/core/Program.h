@@ -33,7 +33,9 @@ public:
     // The settings file; empty until start-up finds it (a test may set it beforehand).
     QString settingsPath;
     mainwindow::PlayerWindow& frmPlayer() { return *player_; }
+    const mainwindow::PlayerWindow& frmPlayer() const { return *player_; }
     menu::PopupWindow& frmPopup() { return *popup_; }
+    const menu::PopupWindow& frmPopup() const { return *popup_; }
 
 private:
     void loadPopup();

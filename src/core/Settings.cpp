@@ -53,16 +53,15 @@ void LoadSettings(Program& program) {
             player.setTop(*top);
         }
     }
-    applySwitch(*popup.chkPopup[0],
+    applySwitch(popup.switchBox(menu::MenuSwitch::OnTop),
                 platform::textToInt16(read(QStringLiteral("OnTop"), QStringLiteral("0"))));
-    applySwitch(*popup.chkPopup[1],
+    applySwitch(popup.switchBox(menu::MenuSwitch::Repeat),
                 platform::textToInt16(read(QStringLiteral("Repeat"), QStringLiteral("1"))));
     if (const auto volume =
             platform::textToInt32(read(QStringLiteral("Volume"), QStringLiteral("50")))) {
         player.WMP.setVolume(*volume);
     }
-    player.imgVolume->setTag(QString::number(player.WMP.volume()));
-    player.lblStatus->setCaption(player.imgVolume->Tag() + QStringLiteral("% hlasitost"));
+    player.showVolumeLevel();
 }
 
 void SaveSettings(Program& program) {
@@ -78,9 +77,9 @@ void SaveSettings(Program& program) {
         (void)file.setValue(kSection, QStringLiteral("Top"), positionText(player.Top()));
     }
     (void)file.setValue(kSection, QStringLiteral("OnTop"),
-                        QString::number(popup.chkPopup[0]->Value()));
+                        QString::number(popup.switchBox(menu::MenuSwitch::OnTop).Value()));
     (void)file.setValue(kSection, QStringLiteral("Repeat"),
-                        QString::number(popup.chkPopup[1]->Value()));
+                        QString::number(popup.switchBox(menu::MenuSwitch::Repeat).Value()));
     (void)file.setValue(kSection, QStringLiteral("Volume"), QString::number(player.WMP.volume()));
     (void)file.save();
 }

@@ -12,6 +12,16 @@ using platform::Picture;
 namespace {
 
 constexpr platform::Colour kDisplayColour = 0x00C0A000;
+// The strip restarts this far beyond the display's right edge.
+constexpr platform::Twips kStripRestartGap = 100;
+// The strip is this much wider than its text.
+constexpr platform::Twips kStripMargin = 20;
+// The volume level the status line shows before the settings are read.
+constexpr int kDesignVolume = 50;
+
+QString volumeStatusText(const QString& level) {
+    return level + QStringLiteral("% hlasitost");
+}
 
 Picture asset(const char* name) {
     return Picture::fromResource(QStringLiteral(":/assets/%1.svg").arg(QLatin1String(name)));
@@ -30,7 +40,8 @@ struct ButtonLayout {
     const char* tooltip;
 };
 
-constexpr std::array<ButtonLayout, 7> kButtons{{
+// In the order of the Button names.
+constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
     {885, 2160, 465, "Přetočit dozadu"},
     {1590, 2640, 465, "Pozastavit"},
     {2295, 3120, 465, "Přehrát"},
@@ -69,7 +80,7 @@ void PlayerWindow::buildDisplay() {
     picDisplay->setBackColor(kDisplayColour);
 
     // The shadow is created first so that it is drawn beneath the text.
-    const QString welcome = QStringLiteral("Vítejte v programu ") + core::kAppTitle;
+    const QString welcome = core::welcomeText();
     lbl_Info_SH = new Label(picDisplay);
     lbl_Info = new Label(picDisplay);
     lbl_Info_SH->Move(15, 15, 3855, 195);
@@ -86,7 +97,7 @@ void PlayerWindow::buildDisplay() {
     lblStatus->Move(1665, 1110, 915, 195);
     lblStatus->setBackStyle(Label::Transparent);
     lblStatus->setForeColor(0x0080FFFF);
-    lblStatus->setCaption(QStringLiteral("50% hlasitost"));
+    lblStatus->setCaption(volumeStatusText(QString::number(kDesignVolume)));
     lblStatus->setAutoSize(true);
 }
 
@@ -97,8 +108,7 @@ void PlayerWindow::buildImages() {
 
     imgDisplay_Mark = new platform::ImageControl(this);
     imgDisplay_Mark->Move(3480, 1155, 120, 120);
-    imgDisplay_Mark->setPicture(imgList.ListImages(25));
-    imgDisplay_Mark->setToolTipText(QStringLiteral("Zastavit"));
+    showDisplayMark(Button::Stop);
 
     imgLogo = new platform::ImageControl(this);
     imgLogo->Move(2295, 1845, 480, 480);
@@ -112,7 +122,7 @@ void PlayerWindow::buildButtons() {
         auto* button = new platform::ImageControl(this);
         button->Move(layout.left, layout.top, layout.size, layout.size);
         button->setToolTipText(QString::fromUtf8(layout.tooltip));
-        button->setEnabled(i >= 5);
+        button->setEnabled(!isTransport(static_cast<Button>(i)));
         imgButtons[i] = button;
     }
 }
@@ -140,10 +150,39 @@ void PlayerWindow::buildTimeLine() {
     PB->Move(600, 4320, 3855, 150);
 }
 
+void PlayerWindow::showButton(Button which, ButtonLook look) {
+    button(which).setPicture(imgList.ListImages(buttonPicture(which, look)));
+}
+
+void PlayerWindow::showDisplayMark(Button transport) {
+    imgDisplay_Mark->setPicture(imgList.ListImages(displayMarkPicture(transport)));
+    imgDisplay_Mark->setToolTipText(
+        QString::fromUtf8(kButtons[static_cast<size_t>(transport)].tooltip));
+}
+
+void PlayerWindow::restartStrip() {
+    picDisplay->setLeft(picBGround->Width() + kStripRestartGap);
+}
+
+void PlayerWindow::setInfoText(const QString& caption) {
+    lbl_Info->setCaption(caption);
+    lbl_Info_SH->setCaption(lbl_Info->Caption());
+    fitStripToInfo();
+}
+
+void PlayerWindow::fitStripToInfo() {
+    picDisplay->setWidth(lbl_Info->Width() + kStripMargin);
+}
+
+void PlayerWindow::showVolumeLevel() {
+    imgVolume->setTag(QString::number(WMP.volume()));
+    lblStatus->setCaption(volumeStatusText(imgVolume->Tag()));
+}
+
 void PlayerWindow::configurePlayer() {
     // The control's stored design settings; start-up changes the first and the fourth.
     WMP.setAutoStart(true);
-    WMP.setVolume(50);
+    WMP.setVolume(kDesignVolume);
     WMP.setUiMode(QStringLiteral("full"));
     WMP.setEnableContextMenu(true);
     WMP.setPlayCount(1);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "mainwindow/Buttons.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/ImageControl.h"
@@ -40,6 +41,26 @@ public:
     platform::FileOpenDialog CD;
     platform::ImageList imgList;
     platform::MediaPlayer WMP;
+
+    platform::ImageControl& button(Button which) const {
+        return *imgButtons[static_cast<size_t>(which)];
+    }
+    platform::Label& positionTime() const { return *lblTime[0]; }
+    // The position time at the start of the file.
+    static QString startTimeText() { return QStringLiteral("00:00"); }
+    platform::Label& lengthTime() const { return *lblTime[1]; }
+
+    void showButton(Button which, ButtonLook look);
+    // The display mark shows a transport button's symbol, its tooltip the button's name.
+    void showDisplayMark(Button transport);
+    // Puts the display strip just beyond the right edge of the display, where it starts
+    // scrolling in from.
+    void restartStrip();
+    // The display line and its shadow; the strip takes the width of the text.
+    void setInfoText(const QString& caption);
+    void fitStripToInfo();
+    // The status line shows the volume the media component reports.
+    void showVolumeLevel();
 
 private:
     void buildDisplay();

@@ -4,8 +4,8 @@
 
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
+#include "playback/FileState.h"
 
 namespace mainwindow {
 
@@ -54,7 +54,7 @@ double seekPosition(float Max, float Width, float X) {
 }
 
 void PB_MouseMove(core::Program& program, std::int16_t, std::int16_t, float X, float) {
-    if (program.frmPopup().lblPopup[1]->ForeColor() == menu::kDisabledColour)
+    if (!playback::fileLoaded(program))
         return;
     auto* bar = program.frmPlayer().PB;
     bar->setToolTipText(positionTooltipText(bar->Max(), bar->Width(), X));
@@ -64,7 +64,7 @@ void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, flo
     auto& player = program.frmPlayer();
     player.WMP.setCurrentPosition(seekPosition(player.PB->Max(), player.PB->Width(), X));
     platform::processEvents();
-    player.lblTime[0]->setCaption(player.WMP.currentPositionString());
+    player.positionTime().setCaption(player.WMP.currentPositionString());
     player.PB->setValue(static_cast<float>(player.WMP.currentPosition()));
     platform::processEvents();
 }

@@ -7,57 +7,41 @@ namespace mainwindow {
 
 namespace {
 
-constexpr int kNormal = 1;
-constexpr int kHover = 8;
-constexpr int kPressed = 15;
-constexpr int kDisplayMark = 22;
-
-bool isButton(std::int16_t index) {
-    return index >= 0 && index <= 6;
-}
-
-void showPicture(PlayerWindow& player, std::int16_t index, int offset) {
-    player.imgButtons[static_cast<size_t>(index)]->setPicture(
-        player.imgList.ListImages(index + offset));
-}
-
 // Rewind and stop: back to the beginning, stopped by the user.
 void stopAtStart(core::Program& program) {
     auto& player = program.frmPlayer();
     player.PB->setValue(player.PB->Min());
     program.state.userStop = platform::True;
     player.WMP.stop();
-    player.lblTime[0]->setCaption(QStringLiteral("00:00"));
+    player.positionTime().setCaption(PlayerWindow::startTimeText());
 }
 
-void runCommand(core::Program& program, std::int16_t index) {
+void runCommand(core::Program& program, Button button) {
     auto& player = program.frmPlayer();
-    switch (index) {
-        case 0:
-        case 3:
+    switch (button) {
+        case Button::Rewind:
+        case Button::Stop:
             stopAtStart(program);
             break;
-        case 1:
+        case Button::Pause:
             player.WMP.pause();
             break;
-        case 2:
+        case Button::Play:
             if (player.PB->Value() == player.PB->Max())
                 player.PB->setValue(player.PB->Min());
             player.WMP.play();
             break;
-        case 4:
+        case Button::FastForward:
             player.PB->setValue(player.PB->Max());
             program.state.userStop = platform::True;
             player.WMP.stop();
-            player.lblTime[0]->setCaption(player.lblTime[1]->Caption());
+            player.positionTime().setCaption(player.lengthTime().Caption());
             break;
-        case 5:
+        case Button::Minimize:
             player.setWindowStateValue(platform::Window::Minimized);
             break;
-        case 6:
+        case Button::Close:
             program.Shutdown();
-            break;
-        default:
             break;
     }
 }
@@ -66,33 +50,32 @@ void runCommand(core::Program& program, std::int16_t index) {
 
 void imgButtons_MouseDown(core::Program& program, std::int16_t Index, std::int16_t Button,
                           std::int16_t, float, float) {
-    if (Button != platform::LeftButton || !isButton(Index))
+    if (Button != platform::LeftButton || !isButtonIndex(Index))
         return;
-    showPicture(program.frmPlayer(), Index, kPressed);
+    program.frmPlayer().showButton(static_cast<mainwindow::Button>(Index), ButtonLook::Pressed);
     program.state.buttonHeld = platform::True;
     program.state.clickArmed = platform::True;
 }
 
 void imgButtons_MouseMove(core::Program& program, std::int16_t Index, std::int16_t, std::int16_t,
                           float, float) {
-    if (program.state.buttonHeld != platform::False || !isButton(Index))
+    if (program.state.buttonHeld != platform::False || !isButtonIndex(Index))
         return;
-    showPicture(program.frmPlayer(), Index, kHover);
+    program.frmPlayer().showButton(static_cast<mainwindow::Button>(Index), ButtonLook::Hover);
     program.state.hoveredButton = Index;
 }
 
 void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t Button,
                         std::int16_t, float, float) {
     auto& state = program.state;
-    if (Button == platform::LeftButton && state.clickArmed == platform::True && isButton(Index)) {
+    if (Button == platform::LeftButton && state.clickArmed == platform::True &&
+        isButtonIndex(Index)) {
         auto& player = program.frmPlayer();
-        showPicture(player, Index, kNormal);
-        if (Index <= 4) {
-            player.imgDisplay_Mark->setPicture(player.imgList.ListImages(Index + kDisplayMark));
-            player.imgDisplay_Mark->setToolTipText(
-                player.imgButtons[static_cast<size_t>(Index)]->ToolTipText());
-        }
-        runCommand(program, Index);
+        const auto pressed = static_cast<mainwindow::Button>(Index);
+        player.showButton(pressed, ButtonLook::Normal);
+        if (isTransport(pressed))
+            player.showDisplayMark(pressed);
+        runCommand(program, pressed);
         state.clickArmed = platform::False;
     }
     state.buttonHeld = platform::False;
@@ -101,14 +84,14 @@ void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t
 void Form_MouseMove(core::Program& program, std::int16_t, std::int16_t, float, float) {
     auto& state = program.state;
     if (state.hoveredButton == core::PlayerState::kNoButton ||
-        state.buttonHeld != platform::False || !isButton(state.hoveredButton)) {
+        state.buttonHeld != platform::False || !isButtonIndex(state.hoveredButton)) {
         return;
     }
     auto& player = program.frmPlayer();
+    const auto hovered = static_cast<mainwindow::Button>(state.hoveredButton);
     // A button that lost its file in the meantime keeps its no-file picture.
-    if (player.imgButtons[static_cast<size_t>(state.hoveredButton)]->Enabled()) {
-        showPicture(player, state.hoveredButton, kNormal);
-    }
+    if (player.button(hovered).Enabled())
+        player.showButton(hovered, ButtonLook::Normal);
     state.hoveredButton = core::PlayerState::kNoButton;
 }
 

@@ -11,8 +11,7 @@ void imgVolume_MouseUp(core::Program& program, std::int16_t Button, std::int16_t
     const int step = Button == platform::LeftButton ? 10 : -10;
     player.WMP.setVolume(player.WMP.volume() + step);
     // The label shows the level the player reports, not the one asked for.
-    player.imgVolume->setTag(QString::number(player.WMP.volume()));
-    player.lblStatus->setCaption(player.imgVolume->Tag() + QStringLiteral("% hlasitost"));
+    player.showVolumeLevel();
     platform::processEvents();
 }
 

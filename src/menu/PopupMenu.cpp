@@ -2,12 +2,9 @@
 
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "mainwindow/TransportButtons.h"
-#include "mainwindow/VolumeControl.h"
-#include "menu/Boxes.h"
+#include "menu/MenuItems.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
-#include "playback/OpenFile.h"
 
 namespace menu {
 
@@ -21,7 +18,7 @@ void clearHighlight(PopupWindow& popup) {
 }
 
 void applyAlwaysOnTop(core::Program& program) {
-    program.frmPlayer().setTopmost(program.frmPopup().chkPopup[0]->Value() == 1);
+    program.frmPlayer().setTopmost(program.frmPopup().isOn(MenuSwitch::OnTop));
 }
 
 bool isInside(const platform::Control& control, float X, float Y) {
@@ -75,7 +72,7 @@ void ShowPopupMenu(core::Program& program) {
     platform::cursorPosition(x, y);
     popup.placeAt(static_cast<float>(x) * platform::twipsPerPixelX(),
                   static_cast<float>(y) * platform::twipsPerPixelY());
-    if (popup.chkPopup[0]->Value() == 1)
+    if (popup.isOn(MenuSwitch::OnTop))
         program.frmPlayer().setTopmost(false);
     popup.showActivated();
 }
@@ -93,7 +90,7 @@ void lblPopup_MouseMove(core::Program& program, std::int16_t Index) {
     if (Index < 0 || Index >= static_cast<std::int16_t>(popup.lblPopup.size()))
         return;
     platform::Label& label = *popup.lblPopup[static_cast<size_t>(Index)];
-    if (PopupWindow::isSeparator(Index) || label.ForeColor() == kDisabledColour ||
+    if (isSeparator(static_cast<MenuItem>(Index)) || label.ForeColor() == kDisabledColour ||
         label.BackColor() == kHighlightColour) {
         return;
     }
@@ -116,52 +113,16 @@ void lblPopup_Click(core::Program& program, std::int16_t Index) {
     PopupWindow& popup = program.frmPopup();
     if (Index < 0 || Index >= static_cast<std::int16_t>(popup.lblPopup.size()))
         return;
-    if (PopupWindow::isSeparator(Index) ||
-        popup.lblPopup[static_cast<size_t>(Index)]->ForeColor() == kDisabledColour) {
+    const MenuItemRow& row = menuRow(static_cast<MenuItem>(Index));
+    if (row.kind != MenuItemRow::Command || popup.item(row.item).ForeColor() == kDisabledColour)
         return;
-    }
     Form_Deactivate(program);
-
-    switch (Index) {
-        case 0:
-            playback::OpenFile(program);
-            break;
-        case 1:
-            showFileProperties(program);
-            break;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            // The buttons act only on a left release after an armed press.
-            program.state.clickArmed = platform::True;
-            mainwindow::imgButtons_MouseUp(program, static_cast<std::int16_t>(Index - 4),
-                                           platform::LeftButton, 0, 0, 0);
-            break;
-        case 10:
-            showAbout(program);
-            break;
-        case 11:
-            program.frmPlayer().setWindowStateValue(platform::Window::Minimized);
-            break;
-        case 12:
-            program.Shutdown();
-            break;
-        case 13:
-            mainwindow::imgVolume_MouseUp(program, platform::LeftButton, 0, 0, 0);
-            break;
-        case 14:
-            mainwindow::imgVolume_MouseUp(program, platform::RightButton, 0, 0, 0);
-            break;
-        default:
-            break;
-    }
+    row.run(program);
 }
 
 void chkPopup_Click(core::Program& program, std::int16_t Index) {
     Form_Deactivate(program);
-    if (Index == 0)
+    if (Index == indexOf(MenuSwitch::OnTop))
         applyAlwaysOnTop(program);
 }
 

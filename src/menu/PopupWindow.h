@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "menu/MenuItems.h"
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
@@ -14,7 +15,7 @@ inline constexpr platform::Colour kHighlightColour = 0x00C0C000;
 inline constexpr platform::Colour kEnabledColour = 0x0080FFFF;
 inline constexpr platform::Colour kDisabledColour = 0x0000C0C0;
 
-// The context menu window: a panel of fifteen text items and two switches.
+// The context menu window: a panel of text items and two switches (see MenuItems.h).
 class PopupWindow : public platform::Window {
     Q_OBJECT
 public:
@@ -25,10 +26,18 @@ public:
     ~PopupWindow() override;
 
     platform::PictureBox* picPopup;
-    std::array<platform::Label*, 15> lblPopup;
-    std::array<platform::CheckBox*, 2> chkPopup;
+    std::array<platform::Label*, kMenuItemCount> lblPopup;
+    std::array<platform::CheckBox*, kMenuSwitchCount> chkPopup;
 
-    static bool isSeparator(int index) { return index == 2 || index == 3 || index == 9; }
+    platform::Label& item(MenuItem which) const { return *lblPopup[static_cast<size_t>(which)]; }
+    platform::CheckBox& switchBox(MenuSwitch which) const {
+        return *chkPopup[static_cast<size_t>(which)];
+    }
+    bool isOn(MenuSwitch which) const { return switchBox(which).Value() == 1; }
+
+    // Greys the items that need a file, or shows them as clickable again.
+    void setFileItemsEnabled(bool enabled);
+    bool fileItemsEnabled() const;
 
     // Where no window may place itself (a native Wayland session) the menu becomes a popup
     // of the main window, so the compositor puts it at the pointer. Elsewhere it stays a

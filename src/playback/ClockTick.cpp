@@ -8,7 +8,6 @@ namespace playback {
 
 namespace {
 constexpr platform::Twips kScrollStep = 30;
-constexpr platform::Twips kRestartOffset = 100;
 }  // namespace
 
 void Timer1_Timer(core::Program& program) {
@@ -17,11 +16,11 @@ void Timer1_Timer(core::Program& program) {
     strip->setLeft(strip->Left() - kScrollStep);
     const float rightEdge = strip->Left() + strip->Width();
     if (rightEdge < 0)
-        strip->setLeft(player.picBGround->Width() + kRestartOffset);
+        player.restartStrip();
     platform::processEvents();
 
     if (player.WMP.playState() == platform::MediaPlayer::Playing) {
-        player.lblTime[0]->setCaption(player.WMP.currentPositionString());
+        player.positionTime().setCaption(player.WMP.currentPositionString());
         player.PB->setValue(static_cast<float>(player.WMP.currentPosition()));
         platform::processEvents();
     }

@@ -9,62 +9,44 @@
 
 namespace playback {
 
+using mainwindow::Button;
+using mainwindow::ButtonLook;
+
 namespace {
 
-constexpr int kFileItems[] = {1, 4, 5, 6, 7, 8};
-
-void colourFileItems(menu::PopupWindow& popup, platform::Colour colour) {
-    for (int i : kFileItems)
-        popup.lblPopup[static_cast<size_t>(i)]->setForeColor(colour);
-}
-
-void restartStrip(mainwindow::PlayerWindow& player) {
-    player.picDisplay->setLeft(player.picBGround->Width() + 100);
-}
-
-void setInfoText(mainwindow::PlayerWindow& player, const QString& caption) {
-    player.lbl_Info->setCaption(caption);
-    player.lbl_Info_SH->setCaption(player.lbl_Info->Caption());
-    player.picDisplay->setWidth(player.lbl_Info->Width() + 20);
-}
-
 void showFileLoaded(mainwindow::PlayerWindow& player, menu::PopupWindow& popup) {
-    for (int i = 0; i <= 4; ++i) {
-        auto* button = player.imgButtons[static_cast<size_t>(i)];
-        button->setPicture(player.imgList.ListImages(i + 1));
-        button->setEnabled(true);
+    for (Button button : mainwindow::kTransportButtons) {
+        player.showButton(button, ButtonLook::Normal);
+        player.button(button).setEnabled(true);
     }
-    player.imgDisplay_Mark->setPicture(player.imgList.ListImages(24));
-    player.imgDisplay_Mark->setToolTipText(QStringLiteral("Přehrát"));
-    restartStrip(player);
+    player.showDisplayMark(Button::Play);
+    player.restartStrip();
     platform::processEvents();
     QString info = mainwindow::TrackInfoText(player.WMP);
     // The label shows "&&" as one "&".
     info.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    setInfoText(player, info);
-    player.lblTime[0]->setCaption(QStringLiteral("00:00"));
+    player.setInfoText(info);
+    player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
     // A media that went away in the meantime has no length to show: keep the old one.
     if (!player.WMP.url().isEmpty()) {
-        player.lblTime[1]->setCaption(player.WMP.durationString());
+        player.lengthTime().setCaption(player.WMP.durationString());
         player.PB->setMax(static_cast<float>(player.WMP.duration()));
     }
-    colourFileItems(popup, menu::kEnabledColour);
+    popup.setFileItemsEnabled(true);
 }
 
 void showNoFile(mainwindow::PlayerWindow& player, menu::PopupWindow& popup) {
-    colourFileItems(popup, menu::kDisabledColour);
-    for (int i = 0; i <= 4; ++i) {
-        auto* button = player.imgButtons[static_cast<size_t>(i)];
-        button->setPicture(player.imgList.ListImages(i + 27));
-        button->setEnabled(false);
+    popup.setFileItemsEnabled(false);
+    for (Button button : mainwindow::kTransportButtons) {
+        player.showButton(button, ButtonLook::NoFile);
+        player.button(button).setEnabled(false);
     }
     player.WMP.setUrl(QString());
-    player.imgDisplay_Mark->setPicture(player.imgList.ListImages(25));
-    player.imgDisplay_Mark->setToolTipText(QStringLiteral("Zastavit"));
-    restartStrip(player);
+    player.showDisplayMark(Button::Stop);
+    player.restartStrip();
     platform::processEvents();
-    setInfoText(player, QStringLiteral("Vítejte v programu ") + core::kAppTitle);
-    player.lblTime[0]->setCaption(QStringLiteral("00:00"));
+    player.setInfoText(core::welcomeText());
+    player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
     player.PB->setValue(0);
 }
 
@@ -78,12 +60,20 @@ void ApplyFileState(core::Program& program, const platform::Flag& loaded) {
     } else {
         showNoFile(player, program.frmPopup());
     }
-    player.lblTime[0]->setVisibleFlag(loaded);
-    player.lblTime[1]->setVisibleFlag(loaded);
+    player.positionTime().setVisibleFlag(loaded);
+    player.lengthTime().setVisibleFlag(loaded);
     // Without a file the bar stays in view, but takes no pointer input.
     player.PB->setEnabled(loaded != 0);
     platform::processEvents();
     player.Timer1.setEnabled(true);
+}
+
+bool fileLoaded(const core::Program& program) {
+    // The program keeps no flag of its own for a loaded file: the file items of the menu are
+    // greyed exactly while none is loaded (from start-up on, and by every change of the file
+    // state above), so their colour is the record. The time labels are no such record: they
+    // are shown at start-up, before any file.
+    return program.frmPopup().fileItemsEnabled();
 }
 
 }  // namespace playback

@@ -12,4 +12,7 @@ namespace playback {
 // (loaded = True exactly) or to the no-file look (any other value).
 void ApplyFileState(core::Program& program, const platform::Flag& loaded);
 
+// Whether the last file state applied was the file-loaded look.
+bool fileLoaded(const core::Program& program);
+
 }  // namespace playback

@@ -15,12 +15,11 @@ void WMP_PlayStateChange(core::Program& program, std::int32_t NewState) {
         return;
     auto& player = program.frmPlayer();
     if (program.state.userStop == 0) {
-        if (program.frmPopup().chkPopup[1]->Value() == 1) {
+        if (program.frmPopup().isOn(menu::MenuSwitch::Repeat)) {
             player.WMP.play();
         } else {
-            player.imgDisplay_Mark->setPicture(player.imgList.ListImages(25));
-            player.imgDisplay_Mark->setToolTipText(QStringLiteral("Zastavit"));
-            player.lblTime[0]->setCaption(QStringLiteral("00:00"));
+            player.showDisplayMark(mainwindow::Button::Stop);
+            player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
             player.PB->setValue(0);
         }
     }

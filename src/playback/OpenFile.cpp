@@ -36,7 +36,7 @@ void OpenFile(core::Program& program) {
         if (player.WMP.getItemInfo(QStringLiteral("Filetype")).toLower() == QLatin1String("mp3")) {
             break;
         }
-        if (player.lblTime[0]->Visible())
+        if (player.positionTime().Visible())
             ApplyFileState(program, platform::False);
         player.WMP.setUrl(QString());
         platform::messageBox(&player, QStringLiteral("Tento soubor není ve formátu MP3!"),
