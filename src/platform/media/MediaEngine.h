@@ -1,24 +1,19 @@
 #pragma once
 
-#include "platform/media/AudioOutput.h"
 #include "platform/media/ChunkRing.h"
+#include "platform/media/DecodeThread.h"
+#include "platform/media/MediaPlayer.h"
 #include "platform/media/Mp3Probe.h"
 #include "platform/media/Renderer.h"
 #include "platform/media/TagData.h"
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace platform {
-
-class MediaPlayer;
-class Mp3Decoder;
 
 // What the UI thread knows of the open file.
 struct MediaInfo {
@@ -27,8 +22,7 @@ struct MediaInfo {
     MpegProbe probe;
     TrackTags tags;
     int sampleRate = 0;
-    int64_t lengthSamples = 0;  // an estimate until the scan is back
-    bool scanned = false;
+    int64_t lengthSamples = 0;  // an estimate: the scan's figure replaces it
     bool constantBitrate = true;
     int bitrateKbps = 0;  // the stream's own figure, when constant
 };
@@ -79,7 +73,7 @@ public:
     void stop();
     double position() const;
     void setPosition(double seconds);
-    int state() const { return state_; }
+    MediaPlayer::PlayState state() const { return state_; }
     void setVolume(int percent);
     int volume() const { return volume_; }
 
@@ -92,17 +86,18 @@ public:
 
 private:
     void post(std::function<void()> call);
-    void notifyState(int state);
-    void changeState(int state);
+    void notifyState(MediaPlayer::PlayState state);
+    void changeState(MediaPlayer::PlayState state);
     void requestStart(double seconds);
     void endOfMedia();
     void onEnded(uint64_t serial);
     void onFailed(uint64_t serial);
-    void startWorker();
-    void takeScanResult() const;
+    void startDecodeThread();
+    const ScanResult* scanResult() const;
+    int64_t lengthSamples() const;
+    bool constantBitrate() const;
+    int bitrateKbps() const;
     QString bitrateText() const;
-
-    void decodeLoop();
 
     MediaPlayer* owner_;
 
@@ -110,29 +105,26 @@ private:
     QString url_;
     MediaInfo media_;
     int volume_ = 100;
-    int state_ = 1;
+    MediaPlayer::PlayState state_ = MediaPlayer::Stopped;
     double pendingPosition_ = 0.0;  // where play starts from while stopped or seeking
     uint64_t serial_ = 0;
     uint64_t preparedSerial_ = 0;  // a command the decode thread prepares, not yet played
     double preparedStart_ = -1.0;
-    mutable std::future<ScanResult> scan_;
+    std::shared_future<ScanResult> scan_;
+
+    // Between the UI thread and the length scan: atomic.
     std::atomic<bool> cancelScan_{false};
 
-    // Between the UI thread and the decode thread, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool exit_ = false;
-    bool mediaChanged_ = false;
-    std::unique_ptr<Mp3Decoder> pendingDecoder_;
-    uint64_t commandSerial_ = 0;
-    double commandStart_ = 0.0;
+    // Between the UI thread and the decode thread: under commands_.mutex.
+    DecodeCommands commands_;
 
-    // Between the UI thread, the decode thread and the audio callback: atomics only.
+    // Between the UI thread, the decode thread and the audio callback: atomics only. The
+    // ring and the renderer are made before the decode thread starts and outlive it.
     OutputRequest request_;
     OutputReport report_;
     std::unique_ptr<ChunkRing> ring_;
     std::unique_ptr<Renderer> renderer_;
-    std::thread worker_;
+    std::unique_ptr<DecodeThread> decodeThread_;
 };
 
 }  // namespace platform

@@ -1,0 +1,204 @@
+#include "platform/media/DecodeThread.h"
+
+#include "platform/media/Mp3Decoder.h"
+#include "platform/media/Producer.h"
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr size_t kStartChunks = 4;  // decoded before the device starts
+constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
+constexpr auto kFadeCheck = std::chrono::milliseconds(20);
+constexpr auto kIdleDeviceClose = std::chrono::seconds(10);
+
+int64_t toFrames(double seconds) {
+    return static_cast<int64_t>(std::llround(seconds * kOutputRate));
+}
+
+}  // namespace
+
+DecodeThread::DecodeThread(DecodeCommands& commands, ChunkRing& ring, Renderer& renderer,
+                           const OutputRequest& request, OutputReport& report,
+                           DecodeReports reports)
+    : commands_(commands),
+      ring_(ring),
+      renderer_(renderer),
+      request_(request),
+      report_(report),
+      reports_(std::move(reports)),
+      thread_([this] { run(); }) {}
+
+DecodeThread::~DecodeThread() {
+    {
+        std::lock_guard lock(commands_.mutex);
+        commands_.exit = true;
+    }
+    commands_.wake.notify_one();
+    thread_.join();
+}
+
+void DecodeThread::run() {
+    std::unique_lock lock(commands_.mutex);
+    while (!commands_.exit) {
+        Pass pass = takeCommands();
+        lock.unlock();
+        apply(pass);
+        driveDevice();
+        lock.lock();
+        if (!commandWaiting()) {
+            waitForWork(lock);
+        }
+    }
+    lock.unlock();
+    output_.close();
+}
+
+// Under the lock.
+DecodeThread::Pass DecodeThread::takeCommands() {
+    Pass pass;
+    pass.mediaChanged = std::exchange(commands_.mediaChanged, false);
+    if (pass.mediaChanged) {
+        pass.decoder = std::move(commands_.decoder);
+    }
+    pass.newSerial = commands_.serial != serial_;
+    pass.serial = commands_.serial;
+    pass.start = commands_.start;
+    return pass;
+}
+
+void DecodeThread::apply(Pass& pass) {
+    if (std::exchange(idleTooLong_, false) && output_.isPaused()) {
+        output_.close();
+    }
+    if (pass.mediaChanged) {
+        producer_ = pass.decoder ? std::make_unique<Producer>(std::move(pass.decoder)) : nullptr;
+        stage_ = Stage::Done;
+        if (!producer_) {
+            output_.close();  // nothing loaded: no device, no wake-ups
+        }
+    }
+    if (pass.newSerial) {
+        serial_ = pass.serial;
+        produced_ = toFrames(pass.start);
+        stage_ = producer_ ? Stage::Decoding : Stage::Done;
+        if (producer_) {
+            producer_->seek(pass.start);
+        }
+        if (!output_.isOpen() || output_.isPaused()) {
+            renderer_.restart(serial_, produced_);
+        }
+    }
+    playing_ = request_.playing.load(std::memory_order_acquire);
+}
+
+void DecodeThread::driveDevice() {
+    if (output_.isLost()) {
+        // Reopened below on the default device; the ring and the renderer go on as they
+        // are, since the callback cannot run between the close and the open.
+        output_.close();
+    }
+    if (playing_ && producer_ && !output_.isOpen() && deviceFailedSerial_ != serial_ &&
+        !output_.open(renderer_)) {
+        deviceFailedSerial_ = serial_;
+        fail();
+    }
+    if (producer_) {
+        fill(playing_ && output_.isPaused() ? kStartChunks : ring_.capacity());
+    }
+    if (output_.isOpen()) {
+        if (playing_ && output_.isPaused() &&
+            (ring_.filled() >= kStartChunks || stage_ >= Stage::EndQueued)) {
+            output_.setPaused(false);
+            if (producer_) {
+                fill(ring_.capacity());
+            }
+        } else if (!playing_ && !output_.isPaused() &&
+                   report_.silent.load(std::memory_order_acquire)) {
+            output_.setPaused(true);
+        }
+    }
+    if (endHeard()) {
+        stage_ = Stage::Done;
+        reports_.ended(serial_);
+    }
+}
+
+// Decodes into the ring until it holds `target` chunks, the media ends or a new command
+// arrives.
+void DecodeThread::fill(size_t target) {
+    while (stage_ < Stage::EndQueued && ring_.filled() < target &&
+           request_.serial.load(std::memory_order_acquire) == serial_) {
+        AudioChunk* chunk = ring_.writeSlot();
+        if (!chunk) {
+            return;
+        }
+        chunk->serial = serial_;
+        chunk->startFrame = produced_;
+        chunk->endOfStream = false;
+        chunk->frames = 0;
+        if (stage_ == Stage::Decoded) {
+            chunk->endOfStream = true;
+            ring_.publish();
+            stage_ = Stage::EndQueued;
+            return;
+        }
+        size_t frames = 0;
+        const auto status = producer_->produce(chunk->samples, kChunkFrames, frames);
+        if (status == Producer::Status::Error) {
+            fail();
+            return;
+        }
+        if (status == Producer::Status::End) {
+            stage_ = Stage::Decoded;
+            continue;
+        }
+        chunk->frames = static_cast<uint32_t>(frames);
+        produced_ += static_cast<int64_t>(frames);
+        ring_.publish();
+    }
+}
+
+void DecodeThread::fail() {
+    stage_ = Stage::Done;
+    reports_.failed(serial_);
+}
+
+bool DecodeThread::endHeard() const {
+    return stage_ == Stage::EndQueued &&
+           report_.endedSerial.load(std::memory_order_acquire) == serial_;
+}
+
+// Under the lock.
+bool DecodeThread::commandWaiting() const {
+    return commands_.exit || commands_.mediaChanged || commands_.serial != serial_ ||
+           request_.playing.load(std::memory_order_acquire) != playing_;
+}
+
+// Under the lock; returns when a command may be waiting or the device needs attention.
+void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
+    const bool running = output_.isOpen() && !output_.isPaused();
+    if (running && playing_) {
+        report_.producerWaiting.store(true, std::memory_order_release);
+        commands_.wake.wait_for(lock, kPlayingCheck, [this] {
+            return commandWaiting() || !report_.producerWaiting.load(std::memory_order_acquire) ||
+                   endHeard();
+        });
+    } else if (running) {
+        commands_.wake.wait_for(lock, kFadeCheck, [this] {
+            return commandWaiting() || report_.silent.load(std::memory_order_acquire);
+        });
+    } else if (output_.isOpen()) {
+        // Paused or stopped: a paused SDL device still wakes its thread for every buffer,
+        // so a device left idle this long is closed; the next play reopens it.
+        idleTooLong_ =
+            !commands_.wake.wait_for(lock, kIdleDeviceClose, [this] { return commandWaiting(); });
+    } else {
+        commands_.wake.wait(lock, [this] { return commandWaiting(); });
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/media/AudioOutput.h"
+#include "platform/media/ChunkRing.h"
+#include "platform/media/Renderer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class Mp3Decoder;
+class Producer;
+
+// The UI thread's commands to the decode thread, all under `mutex`. `wake` is notified
+// after every change, and by the audio callback when it has taken audio or reached an end.
+struct DecodeCommands {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool exit = false;
+    bool mediaChanged = false;  // take `decoder` (null: nothing loaded)
+    std::unique_ptr<Mp3Decoder> decoder;
+    uint64_t serial = 0;  // the play, stop or seek command to prepare audio for
+    double start = 0.0;   // where that command's audio starts, in seconds
+};
+
+// Reports of the decode thread to the UI thread; each is called on the decode thread and
+// must only queue the work.
+struct DecodeReports {
+    std::function<void(uint64_t serial)> ended;   // the audio of `serial` was heard to its end
+    std::function<void(uint64_t serial)> failed;  // no audio for `serial`: no device, bad data
+};
+
+// The decode thread: owns the decoder and the audio device. It follows the newest command,
+// decodes into the ring ahead of the audio callback, starts the device once enough is
+// decoded, pauses it once the callback has faded out, and closes it when nothing is loaded
+// or it has idled too long. Runs from construction to destruction.
+class DecodeThread {
+public:
+    DecodeThread(DecodeCommands& commands, ChunkRing& ring, Renderer& renderer,
+                 const OutputRequest& request, OutputReport& report, DecodeReports reports);
+    ~DecodeThread();
+    DecodeThread(const DecodeThread&) = delete;
+    DecodeThread& operator=(const DecodeThread&) = delete;
+
+private:
+    // How far the audio of the current command has come; each stage implies the ones before.
+    enum class Stage {
+        Decoding,   // more audio to come
+        Decoded,    // no more audio: the end marker is still to be queued
+        EndQueued,  // the end marker is in the ring: the callback will report reaching it
+        Done,       // the UI thread was told, or there is nothing to tell
+    };
+
+    // What one pass takes from the commands, copied under the lock.
+    struct Pass {
+        bool mediaChanged = false;
+        std::unique_ptr<Mp3Decoder> decoder;
+        bool newSerial = false;
+        uint64_t serial = 0;
+        double start = 0.0;
+        bool playing = false;
+    };
+
+    void run();
+    Pass takeCommands();
+    void apply(Pass& pass);
+    void driveDevice();
+    void fill(size_t target);
+    void fail();
+    bool commandWaiting() const;
+    bool endHeard() const;
+    void waitForWork(std::unique_lock<std::mutex>& lock);
+
+    DecodeCommands& commands_;
+    ChunkRing& ring_;
+    Renderer& renderer_;
+    const OutputRequest& request_;
+    OutputReport& report_;
+    DecodeReports reports_;
+
+    // Decode thread only.
+    AudioOutput output_;
+    std::unique_ptr<Producer> producer_;
+    uint64_t serial_ = 0;   // the command being served
+    int64_t produced_ = 0;  // output frames from the start of the media, decoded so far
+    Stage stage_ = Stage::Done;
+    bool playing_ = false;             // the play request as this pass read it
+    uint64_t deviceFailedSerial_ = 0;  // no device could be opened for this command
+    bool idleTooLong_ = false;         // the paused device waited a whole idle period
+
+    std::thread thread_;
+};
+
+}  // namespace platform
