@@ -39,7 +39,6 @@ public:
 
 private:
     void loadPopup();
-    void connectHandlers();
 
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;

@@ -21,44 +21,7 @@ void applyAlwaysOnTop(core::Program& program) {
     program.frmPlayer().setTopmost(program.frmPopup().isOn(MenuSwitch::OnTop));
 }
 
-bool isInside(const platform::Control& control, float X, float Y) {
-    return X >= 0 && Y >= 0 && X < control.Width() && Y < control.Height();
-}
-
 }  // namespace
-
-void connectPopupHandlers(core::Program& program) {
-    PopupWindow& popup = program.frmPopup();
-    popup.attachTo(program.frmPlayer());
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.lblPopup.size()); ++i) {
-        platform::Label& label = *popup.lblPopup[static_cast<size_t>(i)];
-        label.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
-            lblPopup_MouseMove(program, i);
-        };
-        // A click is a left press and release on the same label; the release always reaches
-        // the label that was pressed, so only its place needs checking.
-        label.handlers.MouseUp = [&program, &label, i](std::int16_t Button, std::int16_t, float X,
-                                                       float Y) {
-            if (Button == platform::LeftButton && isInside(label, X, Y))
-                lblPopup_Click(program, i);
-        };
-    }
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.chkPopup.size()); ++i) {
-        platform::CheckBox& box = *popup.chkPopup[static_cast<size_t>(i)];
-        box.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
-            chkPopup_MouseMove(program, i);
-        };
-        box.Click = [&program, i] { chkPopup_Click(program, i); };
-    }
-    popup.Deactivate = [&program] { Form_Deactivate(program); };
-    // Escape, and a request of the window system to close the menu, close it like a click
-    // elsewhere; the menu window itself is unloaded only at shutdown.
-    popup.KeyPress = [&program](int key) {
-        if (key == platform::Window::KeyEscape)
-            Form_Deactivate(program);
-    };
-    popup.CloseRequested = [&program] { Form_Deactivate(program); };
-}
 
 void ShowPopupMenu(core::Program& program) {
     PopupWindow& popup = program.frmPopup();

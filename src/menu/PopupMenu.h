@@ -8,10 +8,6 @@ class Program;
 
 namespace menu {
 
-// Gives the menu window's items and switches their handlers; start-up calls it once the
-// menu window is loaded.
-void connectPopupHandlers(core::Program& program);
-
 // Opens the context menu with its top-left corner at the pointer.
 void ShowPopupMenu(core::Program& program);
 // The closing steps: hides the menu, clears the highlight, applies always-on-top.

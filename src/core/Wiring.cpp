@@ -1,0 +1,117 @@
+#include "core/Wiring.h"
+
+#include "core/Program.h"
+#include "core/Settings.h"
+#include "mainwindow/Dragging.h"
+#include "mainwindow/PlayerWindow.h"
+#include "mainwindow/PositionBar.h"
+#include "mainwindow/TransportButtons.h"
+#include "mainwindow/VolumeControl.h"
+#include "menu/PopupMenu.h"
+#include "menu/PopupWindow.h"
+#include "playback/ClockTick.h"
+#include "playback/Notifications.h"
+#include "playback/OpenFile.h"
+
+namespace core {
+
+namespace {
+
+using Procedure = void (*)(Program&, std::int16_t, std::int16_t, float, float);
+using IndexedProcedure = void (*)(Program&, std::int16_t, std::int16_t, std::int16_t, float, float);
+
+// A mouse handler that runs one of the program's procedures with the event's arguments.
+template <Procedure procedure>
+platform::MouseHandler run(Program& program) {
+    return [&program](std::int16_t Button, std::int16_t Shift, float X, float Y) {
+        procedure(program, Button, Shift, X, Y);
+    };
+}
+
+// The same for an element of a control array, with its index in front.
+template <IndexedProcedure procedure>
+platform::MouseHandler run(Program& program, std::int16_t Index) {
+    return [&program, Index](std::int16_t Button, std::int16_t Shift, float X, float Y) {
+        procedure(program, Index, Button, Shift, X, Y);
+    };
+}
+
+bool isInside(const platform::Control& control, float X, float Y) {
+    return X >= 0 && Y >= 0 && X < control.Width() && Y < control.Height();
+}
+
+void wirePlayer(Program& program) {
+    auto& player = program.frmPlayer();
+    player.CloseRequested = [&program] { program.Shutdown(); };
+
+    // The skin, the display and its labels move the window and open the menu.
+    player.handlers = {run<mainwindow::Form_MouseDown>(program),
+                       run<mainwindow::Form_MouseMove>(program),
+                       run<mainwindow::Form_MouseUp>(program)};
+    for (platform::Control* surface : std::initializer_list<platform::Control*>{
+             player.picBGround, player.picDisplay, player.lbl_Info, player.lbl_Info_SH}) {
+        surface->handlers.MouseDown = run<mainwindow::Form_MouseDown>(program);
+        surface->handlers.MouseUp = run<mainwindow::Form_MouseUp>(program);
+    }
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(player.imgButtons.size()); ++i) {
+        player.imgButtons[static_cast<size_t>(i)]->handlers = {
+            run<mainwindow::imgButtons_MouseDown>(program, i),
+            run<mainwindow::imgButtons_MouseMove>(program, i),
+            run<mainwindow::imgButtons_MouseUp>(program, i)};
+    }
+    player.imgLogo->handlers.MouseDown = run<playback::imgLogo_MouseDown>(program);
+    player.imgLogo->handlers.MouseUp = run<playback::imgLogo_MouseUp>(program);
+    player.imgVolume->handlers.MouseUp = run<mainwindow::imgVolume_MouseUp>(program);
+    player.lblStatus->handlers.MouseUp = run<mainwindow::lblStatus_MouseUp>(program);
+    player.PB->handlers.MouseMove = run<mainwindow::PB_MouseMove>(program);
+    player.PB->handlers.MouseUp = run<mainwindow::PB_MouseUp>(program);
+
+    player.Timer1.Tick = [&program] { playback::Timer1_Timer(program); };
+    QObject::connect(
+        &player.WMP, &platform::MediaPlayer::PlayStateChange, &player,
+        [&program](int newState) { playback::WMP_PlayStateChange(program, newState); });
+    QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player,
+                     [&program] { playback::WMP_MediaError(program); });
+}
+
+void wirePopup(Program& program) {
+    auto& popup = program.frmPopup();
+    popup.QueryUnload = [&program] { SaveSettings(program); };
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.lblPopup.size()); ++i) {
+        platform::Label& label = *popup.lblPopup[static_cast<size_t>(i)];
+        label.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
+            menu::lblPopup_MouseMove(program, i);
+        };
+        // A click is a left press and release on the same label; the release always reaches
+        // the label that was pressed, so only its place needs checking.
+        label.handlers.MouseUp = [&program, &label, i](std::int16_t Button, std::int16_t, float X,
+                                                       float Y) {
+            if (Button == platform::LeftButton && isInside(label, X, Y))
+                menu::lblPopup_Click(program, i);
+        };
+    }
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.chkPopup.size()); ++i) {
+        platform::CheckBox& box = *popup.chkPopup[static_cast<size_t>(i)];
+        box.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
+            menu::chkPopup_MouseMove(program, i);
+        };
+        box.Click = [&program, i] { menu::chkPopup_Click(program, i); };
+    }
+    popup.Deactivate = [&program] { menu::Form_Deactivate(program); };
+    // Escape, and a request of the window system to close the menu, close it like a click
+    // elsewhere; the menu window itself is unloaded only at shutdown.
+    popup.KeyPress = [&program](int key) {
+        if (key == platform::Window::KeyEscape)
+            menu::Form_Deactivate(program);
+    };
+    popup.CloseRequested = [&program] { menu::Form_Deactivate(program); };
+}
+
+}  // namespace
+
+void wireEvents(Program& program) {
+    wirePlayer(program);
+    wirePopup(program);
+}
+
+}  // namespace core
