@@ -113,6 +113,8 @@ private slots:
     void volumeByRealClicks();
     void openFileDialogLoop();
     void openFileCancelKeepsPlaying();
+    void openPath_data();
+    void openPath();
     void seekOnRelease();
 };
 
@@ -518,6 +520,47 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.lbl_Info->Caption(), line);
     QTRY_COMPARE(player.WMP.playState(), 3);
+}
+
+void PlaybackTest::openPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("plays");
+    const QString fixtures = QStringLiteral(MELODECK_FIXTURES_DIR);
+    QTest::newRow("mp3") << ProgramFixture::fixture(QStringLiteral("short-1s.mp3")) << true;
+    QTest::newRow("text") << ProgramFixture::fixture(QStringLiteral("text.mp3")) << false;
+    QTest::newRow("missing") << fixtures + QStringLiteral("/no such file.mp3") << false;
+    QTest::newRow("folder") << fixtures << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+// A path from outside the dialog, while another file plays: an MP3 file replaces it; anything
+// else stops it, gives the message and then the dialog (cancelled here), as a rejected
+// choice in the dialog does.
+void PlaybackTest::openPath() {
+    QFETCH(QString, path);
+    QFETCH(bool, plays);
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+    ModalAnswers answers;
+    answers.files = QStringList{QString()};
+    answers.arm();
+    playback::OpenPath(*program, path);
+    QCOMPARE(player.CD.InitDir, path);
+    if (plays) {
+        QVERIFY(answers.messages.isEmpty());
+        QCOMPARE(answers.files.size(), 1);  // no dialog
+        QCOMPARE(player.WMP.url(), path);
+        QVERIFY(player.lblTime[0]->Visible());
+        QTRY_COMPARE(player.WMP.playState(), 3);
+    } else {
+        QCOMPARE(answers.messages,
+                 QStringList{QStringLiteral(
+                     "Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
+        QVERIFY(answers.files.isEmpty());  // the dialog came and was cancelled
+        QCOMPARE(player.WMP.url(), QString());
+        QVERIFY(!player.lblTime[0]->Visible());
+    }
 }
 
 void PlaybackTest::seekOnRelease() {
