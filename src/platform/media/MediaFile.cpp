@@ -29,7 +29,9 @@ MediaFile& MediaFile::operator=(MediaFile&& other) noexcept {
 }
 
 MediaFile MediaFile::open(const std::string& localPath) {
-    return adopt(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; only a regular file is kept,
+    // and for one the flag changes nothing.
+    return adopt(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 MediaFile MediaFile::adopt(int fd) {
