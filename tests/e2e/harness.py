@@ -676,9 +676,11 @@ class Player:
         with open(self.settings_path, encoding="utf-8", errors="replace") as f:
             return [line.split("=", 1)[0].strip() for line in f if "=" in line]
 
-    def start(self):
+    def start(self, args=(), cwd=None):
+        """Runs the copy with args (str or bytes) in cwd, its own folder by default."""
         self.process = self.session.spawn(
-            self.name, [self.executable], env=self.session.env(self.extra_env), cwd=self.folder
+            self.name, [self.executable, *args], env=self.session.env(self.extra_env),
+            cwd=cwd or self.folder
         )
         return self
 

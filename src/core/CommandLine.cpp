@@ -1,0 +1,56 @@
+#include "core/CommandLine.h"
+
+#include <QDir>
+
+#include "core/AppTitle.h"
+
+namespace core {
+
+namespace {
+
+const QString kHelp = QStringLiteral(
+    "Použití: melodeck [VOLBA] [SOUBOR]\n"
+    "Malý přehrávač souborů MP3. Zadaný SOUBOR se hned začne přehrávat.\n"
+    "\n"
+    "Volby:\n"
+    "  -h, --help     vypíše tuto nápovědu a skončí\n"
+    "  -v, --version  vypíše verzi programu a skončí\n");
+
+// The option as it can stand on one line of the error message.
+QString printable(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return text;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder) {
+    CommandLine result;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument.startsWith(u'-');
+        if (!isOption) {
+            if (result.file.isNull())
+                result.file = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument));
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            return {CommandLine::Print, kHelp, {}};
+        } else if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
+            return {CommandLine::Print, kAppTitle + u'\n', {}};
+        } else {
+            return {CommandLine::Fail,
+                    QStringLiteral("melodeck: neznámá volba „%1“ (nápověda: melodeck --help)\n")
+                        .arg(printable(argument)),
+                    {}};
+        }
+    }
+    return result;
+}
+
+}  // namespace core
