@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     core::Program program;
     program.settingsPath = settings.filePath(QStringLiteral("MP3.ini"));
     program.Form_Load();
-    program.frmPopup().chkPopup[1]->setValue(repeat ? 1 : 0);
+    program.frmPopup().setSwitchValue(menu::MenuSwitch::Repeat, repeat ? 1 : 0);
     if (file != QLatin1String("-")) {
         auto& player = program.frmPlayer();
         player.WMP.setUrl(file);

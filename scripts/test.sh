@@ -15,6 +15,8 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+echo "== layering of the sources"
+"$root/scripts/check-includes.sh"
 echo "== test suite"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -25,9 +25,10 @@ const QString& settingsPath(Program& program) {
     return program.settingsPath;
 }
 
-void applySwitch(platform::CheckBox& box, const std::optional<std::int16_t>& value) {
+void applySwitch(menu::PopupWindow& popup, menu::MenuSwitch which,
+                 const std::optional<std::int16_t>& value) {
     if (value && platform::isCheckBoxState(*value))
-        box.setValue(*value);
+        popup.setSwitchValue(which, *value);
 }
 
 }  // namespace
@@ -53,9 +54,9 @@ void LoadSettings(Program& program) {
             player.setTop(*top);
         }
     }
-    applySwitch(popup.switchBox(menu::MenuSwitch::OnTop),
+    applySwitch(popup, menu::MenuSwitch::OnTop,
                 platform::textToInt16(read(QStringLiteral("OnTop"), QStringLiteral("0"))));
-    applySwitch(popup.switchBox(menu::MenuSwitch::Repeat),
+    applySwitch(popup, menu::MenuSwitch::Repeat,
                 platform::textToInt16(read(QStringLiteral("Repeat"), QStringLiteral("1"))));
     if (const auto volume =
             platform::textToInt32(read(QStringLiteral("Volume"), QStringLiteral("50")))) {
@@ -77,9 +78,9 @@ void SaveSettings(Program& program) {
         (void)file.setValue(kSection, QStringLiteral("Top"), positionText(player.Top()));
     }
     (void)file.setValue(kSection, QStringLiteral("OnTop"),
-                        QString::number(popup.switchBox(menu::MenuSwitch::OnTop).Value()));
+                        QString::number(popup.switchValue(menu::MenuSwitch::OnTop)));
     (void)file.setValue(kSection, QStringLiteral("Repeat"),
-                        QString::number(popup.switchBox(menu::MenuSwitch::Repeat).Value()));
+                        QString::number(popup.switchValue(menu::MenuSwitch::Repeat)));
     (void)file.setValue(kSection, QStringLiteral("Volume"), QString::number(player.WMP.volume()));
     (void)file.save();
 }

@@ -42,6 +42,7 @@ bool isInside(const platform::Control& control, float X, float Y) {
 
 void wirePlayer(Program& program) {
     auto& player = program.frmPlayer();
+    const auto& controls = player.controls();
     player.CloseRequested = [&program] { program.Shutdown(); };
 
     // The skin, the display and its labels move the window and open the menu.
@@ -49,22 +50,22 @@ void wirePlayer(Program& program) {
                        run<mainwindow::Form_MouseMove>(program),
                        run<mainwindow::Form_MouseUp>(program)};
     for (platform::Control* surface : std::initializer_list<platform::Control*>{
-             player.picBGround, player.picDisplay, player.lbl_Info, player.lbl_Info_SH}) {
+             controls.picBGround, controls.picDisplay, controls.lbl_Info, controls.lbl_Info_SH}) {
         surface->handlers.MouseDown = run<mainwindow::Form_MouseDown>(program);
         surface->handlers.MouseUp = run<mainwindow::Form_MouseUp>(program);
     }
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(player.imgButtons.size()); ++i) {
-        player.imgButtons[static_cast<size_t>(i)]->handlers = {
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(controls.imgButtons.size()); ++i) {
+        controls.imgButtons[static_cast<size_t>(i)]->handlers = {
             run<mainwindow::imgButtons_MouseDown>(program, i),
             run<mainwindow::imgButtons_MouseMove>(program, i),
             run<mainwindow::imgButtons_MouseUp>(program, i)};
     }
-    player.imgLogo->handlers.MouseDown = run<playback::imgLogo_MouseDown>(program);
-    player.imgLogo->handlers.MouseUp = run<playback::imgLogo_MouseUp>(program);
-    player.imgVolume->handlers.MouseUp = run<mainwindow::imgVolume_MouseUp>(program);
-    player.lblStatus->handlers.MouseUp = run<mainwindow::lblStatus_MouseUp>(program);
-    player.PB->handlers.MouseMove = run<mainwindow::PB_MouseMove>(program);
-    player.PB->handlers.MouseUp = run<mainwindow::PB_MouseUp>(program);
+    controls.imgLogo->handlers.MouseDown = run<playback::imgLogo_MouseDown>(program);
+    controls.imgLogo->handlers.MouseUp = run<playback::imgLogo_MouseUp>(program);
+    controls.imgVolume->handlers.MouseUp = run<mainwindow::imgVolume_MouseUp>(program);
+    controls.lblStatus->handlers.MouseUp = run<mainwindow::lblStatus_MouseUp>(program);
+    controls.PB->handlers.MouseMove = run<mainwindow::PB_MouseMove>(program);
+    controls.PB->handlers.MouseUp = run<mainwindow::PB_MouseUp>(program);
 
     player.Timer1.Tick = [&program] { playback::Timer1_Timer(program); };
     QObject::connect(
@@ -77,8 +78,8 @@ void wirePlayer(Program& program) {
 void wirePopup(Program& program) {
     auto& popup = program.frmPopup();
     popup.QueryUnload = [&program] { SaveSettings(program); };
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.lblPopup.size()); ++i) {
-        platform::Label& label = *popup.lblPopup[static_cast<size_t>(i)];
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.controls().lblPopup.size()); ++i) {
+        platform::Label& label = *popup.controls().lblPopup[static_cast<size_t>(i)];
         label.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
             menu::lblPopup_MouseMove(program, i);
         };
@@ -90,8 +91,8 @@ void wirePopup(Program& program) {
                 menu::lblPopup_Click(program, i);
         };
     }
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.chkPopup.size()); ++i) {
-        platform::CheckBox& box = *popup.chkPopup[static_cast<size_t>(i)];
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.controls().chkPopup.size()); ++i) {
+        platform::CheckBox& box = *popup.controls().chkPopup[static_cast<size_t>(i)];
         box.handlers.MouseMove = [&program, i](std::int16_t, std::int16_t, float, float) {
             menu::chkPopup_MouseMove(program, i);
         };

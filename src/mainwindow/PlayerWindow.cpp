@@ -71,21 +71,23 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
 PlayerWindow::~PlayerWindow() = default;
 
 void PlayerWindow::buildDisplay() {
-    picBGround = new platform::PictureBox(this);
-    picBGround->Move(1290, 860, 2455, 220);
-    picBGround->setBackColor(kDisplayColour);
+    Controls& c = controls_;
+    c.picBGround = new platform::PictureBox(this);
+    c.picBGround->Move(1290, 860, 2455, 220);
+    c.picBGround->setBackColor(kDisplayColour);
 
-    picDisplay = new platform::PictureBox(picBGround);
-    picDisplay->Move(0, 0, 2455, 220);
-    picDisplay->setBackColor(kDisplayColour);
+    c.picDisplay = new platform::PictureBox(c.picBGround);
+    c.picDisplay->Move(0, 0, 2455, 220);
+    c.picDisplay->setBackColor(kDisplayColour);
 
     // The shadow is created first so that it is drawn beneath the text.
     const QString welcome = core::welcomeText();
-    lbl_Info_SH = new Label(picDisplay);
-    lbl_Info = new Label(picDisplay);
-    lbl_Info_SH->Move(15, 15, 3855, 195);
-    lbl_Info->Move(0, 0, 3855, 195);
-    for (auto [label, colour] : {std::pair{lbl_Info_SH, 0x00E0E0E0u}, {lbl_Info, 0x0000FFFFu}}) {
+    c.lbl_Info_SH = new Label(c.picDisplay);
+    c.lbl_Info = new Label(c.picDisplay);
+    c.lbl_Info_SH->Move(15, 15, 3855, 195);
+    c.lbl_Info->Move(0, 0, 3855, 195);
+    for (auto [label, colour] :
+         {std::pair{c.lbl_Info_SH, 0x00E0E0E0u}, {c.lbl_Info, 0x0000FFFFu}}) {
         label->setFontBold(true);
         label->setBackStyle(Label::Transparent);
         label->setForeColor(colour);
@@ -93,27 +95,28 @@ void PlayerWindow::buildDisplay() {
         label->setAutoSize(true);
     }
 
-    lblStatus = new Label(this);
-    lblStatus->Move(1665, 1110, 915, 195);
-    lblStatus->setBackStyle(Label::Transparent);
-    lblStatus->setForeColor(0x0080FFFF);
-    lblStatus->setCaption(volumeStatusText(QString::number(kDesignVolume)));
-    lblStatus->setAutoSize(true);
+    c.lblStatus = new Label(this);
+    c.lblStatus->Move(1665, 1110, 915, 195);
+    c.lblStatus->setBackStyle(Label::Transparent);
+    c.lblStatus->setForeColor(0x0080FFFF);
+    c.lblStatus->setCaption(volumeStatusText(QString::number(kDesignVolume)));
+    c.lblStatus->setAutoSize(true);
 }
 
 void PlayerWindow::buildImages() {
-    imgVolume = new platform::ImageControl(this);
-    imgVolume->Move(1440, 1155, 150, 120);
-    imgVolume->setPicture(asset("speaker"));
+    Controls& c = controls_;
+    c.imgVolume = new platform::ImageControl(this);
+    c.imgVolume->Move(1440, 1155, 150, 120);
+    c.imgVolume->setPicture(asset("speaker"));
 
-    imgDisplay_Mark = new platform::ImageControl(this);
-    imgDisplay_Mark->Move(3480, 1155, 120, 120);
+    c.imgDisplay_Mark = new platform::ImageControl(this);
+    c.imgDisplay_Mark->Move(3480, 1155, 120, 120);
     showDisplayMark(Button::Stop);
 
-    imgLogo = new platform::ImageControl(this);
-    imgLogo->Move(2295, 1845, 480, 480);
-    imgLogo->setPicture(asset("badge"));
-    imgLogo->setToolTipText(QStringLiteral("Otevřít soubor MP3"));
+    c.imgLogo = new platform::ImageControl(this);
+    c.imgLogo->Move(2295, 1845, 480, 480);
+    c.imgLogo->setPicture(asset("badge"));
+    c.imgLogo->setToolTipText(QStringLiteral("Otevřít soubor MP3"));
 }
 
 void PlayerWindow::buildButtons() {
@@ -123,11 +126,12 @@ void PlayerWindow::buildButtons() {
         button->Move(layout.left, layout.top, layout.size, layout.size);
         button->setToolTipText(QString::fromUtf8(layout.tooltip));
         button->setEnabled(!isTransport(static_cast<Button>(i)));
-        imgButtons[i] = button;
+        controls_.imgButtons[i] = button;
     }
 }
 
 void PlayerWindow::buildTimeLine() {
+    Controls& c = controls_;
     const struct {
         platform::Twips left;
         platform::Colour colour;
@@ -143,40 +147,89 @@ void PlayerWindow::buildTimeLine() {
         label->setAlignment(times[i].alignment);
         label->setAutoSize(true);
         label->setToolTipText(QString::fromUtf8(times[i].tooltip));
-        lblTime[i] = label;
+        c.lblTime[i] = label;
     }
 
-    PB = new platform::ProgressBar(this);
-    PB->Move(600, 4320, 3855, 150);
+    c.PB = new platform::ProgressBar(this);
+    c.PB->Move(600, 4320, 3855, 150);
 }
 
 void PlayerWindow::showButton(Button which, ButtonLook look) {
-    button(which).setPicture(imgList.ListImages(buttonPicture(which, look)));
+    controls_.button(which).setPicture(imgList.ListImages(buttonPicture(which, look)));
+}
+
+void PlayerWindow::showTransportButtons(bool fileLoaded) {
+    for (Button transport : kTransportButtons) {
+        showButton(transport, fileLoaded ? ButtonLook::Normal : ButtonLook::NoFile);
+        controls_.button(transport).setEnabled(fileLoaded);
+    }
 }
 
 void PlayerWindow::showDisplayMark(Button transport) {
-    imgDisplay_Mark->setPicture(imgList.ListImages(displayMarkPicture(transport)));
-    imgDisplay_Mark->setToolTipText(
+    controls_.imgDisplay_Mark->setPicture(imgList.ListImages(displayMarkPicture(transport)));
+    controls_.imgDisplay_Mark->setToolTipText(
         QString::fromUtf8(kButtons[static_cast<size_t>(transport)].tooltip));
 }
 
 void PlayerWindow::restartStrip() {
-    picDisplay->setLeft(picBGround->Width() + kStripRestartGap);
+    controls_.picDisplay->setLeft(controls_.picBGround->Width() + kStripRestartGap);
+}
+
+void PlayerWindow::scrollStrip(platform::Twips step) {
+    auto* strip = controls_.picDisplay;
+    strip->setLeft(strip->Left() - step);
+    const float rightEdge = strip->Left() + strip->Width();
+    if (rightEdge < 0)
+        restartStrip();
 }
 
 void PlayerWindow::setInfoText(const QString& caption) {
-    lbl_Info->setCaption(caption);
-    lbl_Info_SH->setCaption(lbl_Info->Caption());
+    Controls& c = controls_;
+    c.lbl_Info->setCaption(caption);
+    c.lbl_Info_SH->setCaption(c.lbl_Info->Caption());
     fitStripToInfo();
 }
 
 void PlayerWindow::fitStripToInfo() {
-    picDisplay->setWidth(lbl_Info->Width() + kStripMargin);
+    controls_.picDisplay->setWidth(controls_.lbl_Info->Width() + kStripMargin);
+}
+
+void PlayerWindow::showPosition(const QString& time, float seconds) {
+    showPositionTime(time);
+    controls_.PB->setValue(seconds);
+}
+
+void PlayerWindow::showPositionTime(const QString& time) {
+    controls_.positionTime().setCaption(time);
+}
+
+void PlayerWindow::showLength(const QString& time, float seconds) {
+    controls_.lengthTime().setCaption(time);
+    controls_.PB->setMax(seconds);
+}
+
+void PlayerWindow::showStopped() {
+    showDisplayMark(Button::Stop);
+    showPosition(startTimeText(), 0);
+}
+
+void PlayerWindow::setTimesVisible(platform::Flag visible) {
+    for (platform::Label* time : controls_.lblTime)
+        time->setVisibleFlag(visible);
+}
+
+bool PlayerWindow::timesVisible() const {
+    return controls_.positionTime().Visible();
+}
+
+void PlayerWindow::setPositionBarEnabled(bool enabled) {
+    controls_.PB->setEnabled(enabled);
 }
 
 void PlayerWindow::showVolumeLevel() {
-    imgVolume->setTag(QString::number(WMP.volume()));
-    lblStatus->setCaption(volumeStatusText(imgVolume->Tag()));
+    Controls& c = controls_;
+    c.imgVolume->setTag(QString::number(WMP.volume()));
+    c.lblStatus->setCaption(volumeStatusText(c.imgVolume->Tag()));
 }
 
 void PlayerWindow::configurePlayer() {

@@ -26,39 +26,62 @@ public:
     PlayerWindow();
     ~PlayerWindow() override;
 
-    platform::PictureBox* picBGround;
-    platform::PictureBox* picDisplay;
-    platform::Label* lbl_Info_SH;
-    platform::Label* lbl_Info;
-    platform::Label* lblStatus;
-    platform::ImageControl* imgVolume;
-    platform::ImageControl* imgDisplay_Mark;
-    platform::ImageControl* imgLogo;
-    std::array<platform::ImageControl*, 7> imgButtons;
-    std::array<platform::Label*, 2> lblTime;
-    platform::ProgressBar* PB;
+    // The window's controls. The window's own folder, the wiring and the tests reach them
+    // here; everything else uses the operations below.
+    struct Controls {
+        platform::PictureBox* picBGround;
+        platform::PictureBox* picDisplay;
+        platform::Label* lbl_Info_SH;
+        platform::Label* lbl_Info;
+        platform::Label* lblStatus;
+        platform::ImageControl* imgVolume;
+        platform::ImageControl* imgDisplay_Mark;
+        platform::ImageControl* imgLogo;
+        std::array<platform::ImageControl*, kButtonCount> imgButtons;
+        std::array<platform::Label*, 2> lblTime;
+        platform::ProgressBar* PB;
+
+        platform::ImageControl& button(Button which) const {
+            return *imgButtons[static_cast<size_t>(which)];
+        }
+        platform::Label& positionTime() const { return *lblTime[0]; }
+        platform::Label& lengthTime() const { return *lblTime[1]; }
+    };
+    const Controls& controls() const { return controls_; }
+
     platform::Timer Timer1;
     platform::FileOpenDialog CD;
     platform::ImageList imgList;
     platform::MediaPlayer WMP;
 
-    platform::ImageControl& button(Button which) const {
-        return *imgButtons[static_cast<size_t>(which)];
-    }
-    platform::Label& positionTime() const { return *lblTime[0]; }
     // The position time at the start of the file.
     static QString startTimeText() { return QStringLiteral("00:00"); }
-    platform::Label& lengthTime() const { return *lblTime[1]; }
 
     void showButton(Button which, ButtonLook look);
+    // The five transport buttons in their file-loaded look and clickable, or in their
+    // no-file look and not.
+    void showTransportButtons(bool fileLoaded);
     // The display mark shows a transport button's symbol, its tooltip the button's name.
     void showDisplayMark(Button transport);
     // Puts the display strip just beyond the right edge of the display, where it starts
     // scrolling in from.
     void restartStrip();
+    // Moves the strip left by a step; once it has left the display it restarts.
+    void scrollStrip(platform::Twips step);
     // The display line and its shadow; the strip takes the width of the text.
     void setInfoText(const QString& caption);
     void fitStripToInfo();
+    // The position time and the bar's value, in seconds.
+    void showPosition(const QString& time, float seconds);
+    void showPositionTime(const QString& time);
+    // The length time and the bar's maximum, in seconds.
+    void showLength(const QString& time, float seconds);
+    // The stopped display: the stop mark, the start time, the bar at its start.
+    void showStopped();
+    void setTimesVisible(platform::Flag visible);
+    bool timesVisible() const;
+    // Without a file the bar stays in view, but takes no pointer input.
+    void setPositionBarEnabled(bool enabled);
     // The status line shows the volume the media component reports.
     void showVolumeLevel();
 
@@ -68,6 +91,8 @@ private:
     void buildButtons();
     void buildTimeLine();
     void configurePlayer();
+
+    Controls controls_;
 };
 
 }  // namespace mainwindow

@@ -56,16 +56,17 @@ double seekPosition(float Max, float Width, float X) {
 void PB_MouseMove(core::Program& program, std::int16_t, std::int16_t, float X, float) {
     if (!playback::fileLoaded(program))
         return;
-    auto* bar = program.frmPlayer().PB;
+    auto* bar = program.frmPlayer().controls().PB;
     bar->setToolTipText(positionTooltipText(bar->Max(), bar->Width(), X));
 }
 
 void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, float) {
     auto& player = program.frmPlayer();
-    player.WMP.setCurrentPosition(seekPosition(player.PB->Max(), player.PB->Width(), X));
+    const auto* bar = player.controls().PB;
+    player.WMP.setCurrentPosition(seekPosition(bar->Max(), bar->Width(), X));
     platform::processEvents();
-    player.positionTime().setCaption(player.WMP.currentPositionString());
-    player.PB->setValue(static_cast<float>(player.WMP.currentPosition()));
+    player.showPosition(player.WMP.currentPositionString(),
+                        static_cast<float>(player.WMP.currentPosition()));
     platform::processEvents();
 }
 

@@ -10,14 +10,16 @@ namespace {
 // Rewind and stop: back to the beginning, stopped by the user.
 void stopAtStart(core::Program& program) {
     auto& player = program.frmPlayer();
-    player.PB->setValue(player.PB->Min());
+    auto* bar = player.controls().PB;
+    bar->setValue(bar->Min());
     program.state.userStop = platform::True;
     player.WMP.stop();
-    player.positionTime().setCaption(PlayerWindow::startTimeText());
+    player.showPositionTime(PlayerWindow::startTimeText());
 }
 
 void runCommand(core::Program& program, Button button) {
     auto& player = program.frmPlayer();
+    auto* bar = player.controls().PB;
     switch (button) {
         case Button::Rewind:
         case Button::Stop:
@@ -27,15 +29,15 @@ void runCommand(core::Program& program, Button button) {
             player.WMP.pause();
             break;
         case Button::Play:
-            if (player.PB->Value() == player.PB->Max())
-                player.PB->setValue(player.PB->Min());
+            if (bar->Value() == bar->Max())
+                bar->setValue(bar->Min());
             player.WMP.play();
             break;
         case Button::FastForward:
-            player.PB->setValue(player.PB->Max());
+            bar->setValue(bar->Max());
             program.state.userStop = platform::True;
             player.WMP.stop();
-            player.positionTime().setCaption(player.lengthTime().Caption());
+            player.showPositionTime(player.controls().lengthTime().Caption());
             break;
         case Button::Minimize:
             player.setWindowStateValue(platform::Window::Minimized);
@@ -90,7 +92,7 @@ void Form_MouseMove(core::Program& program, std::int16_t, std::int16_t, float, f
     auto& player = program.frmPlayer();
     const auto hovered = static_cast<mainwindow::Button>(state.hoveredButton);
     // A button that lost its file in the meantime keeps its no-file picture.
-    if (player.button(hovered).Enabled())
+    if (player.controls().button(hovered).Enabled())
         player.showButton(hovered, ButtonLook::Normal);
     state.hoveredButton = core::PlayerState::kNoButton;
 }

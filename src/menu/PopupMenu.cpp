@@ -11,9 +11,9 @@ namespace menu {
 namespace {
 
 void clearHighlight(PopupWindow& popup) {
-    for (platform::Label* label : popup.lblPopup)
+    for (platform::Label* label : popup.controls().lblPopup)
         label->setBackColor(kRestColour);
-    for (platform::CheckBox* box : popup.chkPopup)
+    for (platform::CheckBox* box : popup.controls().chkPopup)
         box->setBackColor(kRestColour);
 }
 
@@ -50,9 +50,9 @@ void Form_Deactivate(core::Program& program) {
 
 void lblPopup_MouseMove(core::Program& program, std::int16_t Index) {
     PopupWindow& popup = program.frmPopup();
-    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.lblPopup.size()))
+    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().lblPopup.size()))
         return;
-    platform::Label& label = *popup.lblPopup[static_cast<size_t>(Index)];
+    platform::Label& label = *popup.controls().lblPopup[static_cast<size_t>(Index)];
     if (isSeparator(static_cast<MenuItem>(Index)) || label.ForeColor() == kDisabledColour ||
         label.BackColor() == kHighlightColour) {
         return;
@@ -63,9 +63,9 @@ void lblPopup_MouseMove(core::Program& program, std::int16_t Index) {
 
 void chkPopup_MouseMove(core::Program& program, std::int16_t Index) {
     PopupWindow& popup = program.frmPopup();
-    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.chkPopup.size()))
+    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().chkPopup.size()))
         return;
-    platform::CheckBox& box = *popup.chkPopup[static_cast<size_t>(Index)];
+    platform::CheckBox& box = *popup.controls().chkPopup[static_cast<size_t>(Index)];
     if (box.BackColor() == kHighlightColour)
         return;
     clearHighlight(popup);
@@ -74,10 +74,11 @@ void chkPopup_MouseMove(core::Program& program, std::int16_t Index) {
 
 void lblPopup_Click(core::Program& program, std::int16_t Index) {
     PopupWindow& popup = program.frmPopup();
-    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.lblPopup.size()))
+    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().lblPopup.size()))
         return;
     const MenuItemRow& row = menuRow(static_cast<MenuItem>(Index));
-    if (row.kind != MenuItemRow::Command || popup.item(row.item).ForeColor() == kDisabledColour)
+    if (row.kind != MenuItemRow::Command ||
+        popup.controls().item(row.item).ForeColor() == kDisabledColour)
         return;
     Form_Deactivate(program);
     row.run(program);

@@ -18,9 +18,9 @@ constexpr platform::Twips kItemHeight = 195;
 PopupWindow::PopupWindow() : Window(ToolWindow) {
     setClientSize(kWidth, kHeight);
     setBackColor(kRestColour);
-    picPopup = new platform::PictureBox(this);
-    picPopup->Move(0, 0, kWidth, kHeight);
-    picPopup->setBackColor(kRestColour);
+    controls_.picPopup = new platform::PictureBox(this);
+    controls_.picPopup->Move(0, 0, kWidth, kHeight);
+    controls_.picPopup->setBackColor(kRestColour);
     buildItems();
 }
 
@@ -29,7 +29,7 @@ PopupWindow::~PopupWindow() = default;
 void PopupWindow::buildItems() {
     using platform::Label;
     for (const MenuItemRow& row : menuRows()) {
-        auto* label = new Label(picPopup);
+        auto* label = new Label(controls_.picPopup);
         label->Move(kItemLeft, row.top, kItemWidth, kItemHeight);
         label->setFontBold(true);
         label->setBackColor(kRestColour);
@@ -42,27 +42,27 @@ void PopupWindow::buildItems() {
             if (row.kind == MenuItemRow::Separator)
                 label->setBackStyle(Label::Transparent);  // the panel shows through
         }
-        lblPopup[static_cast<size_t>(indexOf(row.item))] = label;
+        controls_.lblPopup[static_cast<size_t>(indexOf(row.item))] = label;
     }
     for (const MenuSwitchRow& row : menuSwitchRows()) {
-        auto* box = new platform::CheckBox(picPopup);
+        auto* box = new platform::CheckBox(controls_.picPopup);
         box->Move(kSwitchLeft, row.top, kSwitchWidth, kItemHeight);
         box->setCaption(QString::fromUtf8(row.caption));
         box->setForeColor(kEnabledColour);
         box->setBackColor(kRestColour);
-        chkPopup[static_cast<size_t>(indexOf(row.box))] = box;
+        controls_.chkPopup[static_cast<size_t>(indexOf(row.box))] = box;
     }
 }
 
 void PopupWindow::setFileItemsEnabled(bool enabled) {
     for (const MenuItemRow& row : menuRows()) {
         if (row.needsFile)
-            item(row.item).setForeColor(enabled ? kEnabledColour : kDisabledColour);
+            controls_.item(row.item).setForeColor(enabled ? kEnabledColour : kDisabledColour);
     }
 }
 
 bool PopupWindow::fileItemsEnabled() const {
-    return item(MenuItem::Properties).ForeColor() != kDisabledColour;
+    return controls_.item(MenuItem::Properties).ForeColor() != kDisabledColour;
 }
 
 void PopupWindow::attachTo(platform::Window& owner) {

@@ -25,15 +25,29 @@ public:
     PopupWindow();
     ~PopupWindow() override;
 
-    platform::PictureBox* picPopup;
-    std::array<platform::Label*, kMenuItemCount> lblPopup;
-    std::array<platform::CheckBox*, kMenuSwitchCount> chkPopup;
+    // The window's controls. The window's own folder, the wiring and the tests reach them
+    // here; everything else uses the operations below.
+    struct Controls {
+        platform::PictureBox* picPopup;
+        std::array<platform::Label*, kMenuItemCount> lblPopup;
+        std::array<platform::CheckBox*, kMenuSwitchCount> chkPopup;
 
-    platform::Label& item(MenuItem which) const { return *lblPopup[static_cast<size_t>(which)]; }
-    platform::CheckBox& switchBox(MenuSwitch which) const {
-        return *chkPopup[static_cast<size_t>(which)];
+        platform::Label& item(MenuItem which) const {
+            return *lblPopup[static_cast<size_t>(which)];
+        }
+        platform::CheckBox& switchBox(MenuSwitch which) const {
+            return *chkPopup[static_cast<size_t>(which)];
+        }
+    };
+    const Controls& controls() const { return controls_; }
+
+    // A switch's state: 0 clear, 1 ticked, 2 greyed.
+    std::int16_t switchValue(MenuSwitch which) const { return controls_.switchBox(which).Value(); }
+    // Returns false (and changes nothing) for a state the switch does not take.
+    bool setSwitchValue(MenuSwitch which, std::int16_t value) {
+        return controls_.switchBox(which).setValue(value);
     }
-    bool isOn(MenuSwitch which) const { return switchBox(which).Value() == 1; }
+    bool isOn(MenuSwitch which) const { return switchValue(which) == 1; }
 
     // Greys the items that need a file, or shows them as clickable again.
     void setFileItemsEnabled(bool enabled);
@@ -49,6 +63,7 @@ public:
 private:
     void buildItems();
 
+    Controls controls_;
     platform::Window* owner_ = nullptr;
 };
 

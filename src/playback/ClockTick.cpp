@@ -12,16 +12,12 @@ constexpr platform::Twips kScrollStep = 30;
 
 void Timer1_Timer(core::Program& program) {
     auto& player = program.frmPlayer();
-    auto* strip = player.picDisplay;
-    strip->setLeft(strip->Left() - kScrollStep);
-    const float rightEdge = strip->Left() + strip->Width();
-    if (rightEdge < 0)
-        player.restartStrip();
+    player.scrollStrip(kScrollStep);
     platform::processEvents();
 
     if (player.WMP.playState() == platform::MediaPlayer::Playing) {
-        player.positionTime().setCaption(player.WMP.currentPositionString());
-        player.PB->setValue(static_cast<float>(player.WMP.currentPosition()));
+        player.showPosition(player.WMP.currentPositionString(),
+                            static_cast<float>(player.WMP.currentPosition()));
         platform::processEvents();
     }
 }

@@ -10,15 +10,11 @@
 namespace playback {
 
 using mainwindow::Button;
-using mainwindow::ButtonLook;
 
 namespace {
 
 void showFileLoaded(mainwindow::PlayerWindow& player, menu::PopupWindow& popup) {
-    for (Button button : mainwindow::kTransportButtons) {
-        player.showButton(button, ButtonLook::Normal);
-        player.button(button).setEnabled(true);
-    }
+    player.showTransportButtons(true);
     player.showDisplayMark(Button::Play);
     player.restartStrip();
     platform::processEvents();
@@ -26,28 +22,22 @@ void showFileLoaded(mainwindow::PlayerWindow& player, menu::PopupWindow& popup) 
     // The label shows "&&" as one "&".
     info.replace(QLatin1Char('&'), QStringLiteral("&&"));
     player.setInfoText(info);
-    player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
+    player.showPositionTime(mainwindow::PlayerWindow::startTimeText());
     // A media that went away in the meantime has no length to show: keep the old one.
-    if (!player.WMP.url().isEmpty()) {
-        player.lengthTime().setCaption(player.WMP.durationString());
-        player.PB->setMax(static_cast<float>(player.WMP.duration()));
-    }
+    if (!player.WMP.url().isEmpty())
+        player.showLength(player.WMP.durationString(), static_cast<float>(player.WMP.duration()));
     popup.setFileItemsEnabled(true);
 }
 
 void showNoFile(mainwindow::PlayerWindow& player, menu::PopupWindow& popup) {
     popup.setFileItemsEnabled(false);
-    for (Button button : mainwindow::kTransportButtons) {
-        player.showButton(button, ButtonLook::NoFile);
-        player.button(button).setEnabled(false);
-    }
+    player.showTransportButtons(false);
     player.WMP.setUrl(QString());
     player.showDisplayMark(Button::Stop);
     player.restartStrip();
     platform::processEvents();
     player.setInfoText(core::welcomeText());
-    player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
-    player.PB->setValue(0);
+    player.showPosition(mainwindow::PlayerWindow::startTimeText(), 0);
 }
 
 }  // namespace
@@ -60,10 +50,8 @@ void ApplyFileState(core::Program& program, const platform::Flag& loaded) {
     } else {
         showNoFile(player, program.frmPopup());
     }
-    player.positionTime().setVisibleFlag(loaded);
-    player.lengthTime().setVisibleFlag(loaded);
-    // Without a file the bar stays in view, but takes no pointer input.
-    player.PB->setEnabled(loaded != 0);
+    player.setTimesVisible(loaded);
+    player.setPositionBarEnabled(loaded != 0);
     platform::processEvents();
     player.Timer1.setEnabled(true);
 }

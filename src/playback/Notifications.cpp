@@ -18,9 +18,7 @@ void WMP_PlayStateChange(core::Program& program, std::int32_t NewState) {
         if (program.frmPopup().isOn(menu::MenuSwitch::Repeat)) {
             player.WMP.play();
         } else {
-            player.showDisplayMark(mainwindow::Button::Stop);
-            player.positionTime().setCaption(mainwindow::PlayerWindow::startTimeText());
-            player.PB->setValue(0);
+            player.showStopped();
         }
     }
     program.state.userStop = platform::False;

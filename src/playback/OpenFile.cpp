@@ -40,7 +40,7 @@ bool playChosenFile(core::Program& program, const QString& path) {
         player.WMP.play();
         return true;
     }
-    if (player.positionTime().Visible())
+    if (player.timesVisible())
         ApplyFileState(program, platform::False);
     player.WMP.setUrl(QString());
     platform::messageBox(&player, QStringLiteral("Tento soubor není ve formátu MP3!"),

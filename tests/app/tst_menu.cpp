@@ -37,13 +37,13 @@ void click(QWidget* widget) {
 // The one highlighted item, as "lbl N" or "chk N"; "" when none is.
 QString highlighted(menu::PopupWindow& popup) {
     QStringList found;
-    for (size_t i = 0; i < popup.lblPopup.size(); ++i) {
-        if (popup.lblPopup[i]->BackColor() == kHighlightColour) {
+    for (size_t i = 0; i < popup.controls().lblPopup.size(); ++i) {
+        if (popup.controls().lblPopup[i]->BackColor() == kHighlightColour) {
             found << QStringLiteral("lbl %1").arg(i);
         }
     }
-    for (size_t i = 0; i < popup.chkPopup.size(); ++i) {
-        if (popup.chkPopup[i]->BackColor() == kHighlightColour) {
+    for (size_t i = 0; i < popup.controls().chkPopup.size(); ++i) {
+        if (popup.controls().chkPopup[i]->BackColor() == kHighlightColour) {
             found << QStringLiteral("chk %1").arg(i);
         }
     }
@@ -157,7 +157,7 @@ void MenuTest::items() {
     const auto i = static_cast<size_t>(index);
     platform::Control* control = nullptr;
     if (isSwitch) {
-        auto* box = popup.chkPopup[i];
+        auto* box = popup.controls().chkPopup[i];
         control = box;
         QCOMPARE(box->Caption(), caption);
         QCOMPARE(box->ForeColor(), foreColour);
@@ -165,7 +165,7 @@ void MenuTest::items() {
         QCOMPARE(box->Left(), 160.0f);
         QCOMPARE(box->Width(), 2180.0f);
     } else {
-        auto* label = popup.lblPopup[i];
+        auto* label = popup.controls().lblPopup[i];
         control = label;
         QCOMPARE(label->Caption(), caption);
         QCOMPARE(label->ForeColor(), foreColour);
@@ -176,7 +176,7 @@ void MenuTest::items() {
     }
     QCOMPARE(control->Top(), top);
     QCOMPARE(control->Height(), 195.0f);
-    QCOMPARE(control->parentWidget(), popup.picPopup);
+    QCOMPARE(control->parentWidget(), popup.controls().picPopup);
     const int left = qRound(control->Left() / 15);
     QCOMPARE(control->geometry(),
              QRect(left, qRound(top / 15), qRound((control->Left() + control->Width()) / 15) - left,
@@ -196,9 +196,9 @@ void MenuTest::windowAndPanel() {
     // A tool window has no taskbar entry.
     QCOMPARE(popup.windowType(), Qt::Tool);
     QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(popup.picPopup->geometry(), QRect(0, 0, 168, 289));
-    QCOMPARE(popup.picPopup->BackColor(), kRestColour);
-    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{0});
+    QCOMPARE(popup.controls().picPopup->geometry(), QRect(0, 0, 168, 289));
+    QCOMPARE(popup.controls().picPopup->BackColor(), kRestColour);
+    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{0});
 }
 
 void MenuTest::opensAtPointer_data() {
@@ -226,12 +226,12 @@ void MenuTest::hoverHighlight() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[0]);
+    hover(popup.controls().lblPopup[0]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
-    QCOMPARE(popup.lblPopup[0]->ForeColor(), kEnabledColour);
-    hover(popup.lblPopup[0], {3, 3});
+    QCOMPARE(popup.controls().lblPopup[0]->ForeColor(), kEnabledColour);
+    hover(popup.controls().lblPopup[0], {3, 3});
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
-    hover(popup.lblPopup[12]);
+    hover(popup.controls().lblPopup[12]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 12"));
 }
 
@@ -239,20 +239,20 @@ void MenuTest::hoverIgnoresSeparatorsDisabledItemsAndMargin() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[0]);
+    hover(popup.controls().lblPopup[0]);
     for (int separator : {2, 3, 9})
-        hover(popup.lblPopup[static_cast<size_t>(separator)]);
+        hover(popup.controls().lblPopup[static_cast<size_t>(separator)]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
     // No file: " Vlastnosti" and the transport items are disabled.
     for (int disabled : {1, 4, 5, 6, 7, 8})
-        hover(popup.lblPopup[static_cast<size_t>(disabled)]);
+        hover(popup.controls().lblPopup[static_cast<size_t>(disabled)]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
-    hover(popup.picPopup, {2, 2});
-    hover(popup.picPopup, {84, 285});
+    hover(popup.controls().picPopup, {2, 2});
+    hover(popup.controls().picPopup, {84, 285});
     hover(&popup, {1, 1});
     hover(&f.player());
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 0"));
-    for (auto* label : popup.lblPopup) {
+    for (auto* label : popup.controls().lblPopup) {
         const bool enabled = label->ForeColor() == kEnabledColour;
         QVERIFY(enabled || label->ForeColor() == kDisabledColour);
     }
@@ -262,23 +262,23 @@ void MenuTest::hoverMovesBetweenItemsAndSwitches() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[13]);
-    hover(popup.chkPopup[0]);
+    hover(popup.controls().lblPopup[13]);
+    hover(popup.controls().chkPopup[0]);
     QCOMPARE(highlighted(popup), QStringLiteral("chk 0"));
-    hover(popup.chkPopup[0], {2, 2});
+    hover(popup.controls().chkPopup[0], {2, 2});
     QCOMPARE(highlighted(popup), QStringLiteral("chk 0"));
-    hover(popup.chkPopup[1]);
+    hover(popup.controls().chkPopup[1]);
     QCOMPARE(highlighted(popup), QStringLiteral("chk 1"));
-    hover(popup.lblPopup[14]);
+    hover(popup.controls().lblPopup[14]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 14"));
-    QCOMPARE(popup.chkPopup[1]->ForeColor(), kEnabledColour);
+    QCOMPARE(popup.controls().chkPopup[1]->ForeColor(), kEnabledColour);
 }
 
 void MenuTest::reopenedMenuShowsNoHighlight() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.chkPopup[1]);
+    hover(popup.controls().chkPopup[1]);
     menu::Form_Deactivate(*f);
     QVERIFY(!popup.isVisible());
     QCOMPARE(highlighted(popup), QString());
@@ -290,7 +290,7 @@ void MenuTest::closesWhenMainWindowIsActivated() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[10]);
+    hover(popup.controls().lblPopup[10]);
     f.player().activateWindow();
     QTRY_VERIFY(!popup.isVisible());
     QCOMPARE(highlighted(popup), QString());
@@ -301,7 +301,7 @@ void MenuTest::closesOnEscape() {
     ProgramFixture f;
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[0]);
+    hover(popup.controls().lblPopup[0]);
     QTest::keyClick(&popup, Qt::Key_Escape);
     QVERIFY(!popup.isVisible());
     QCOMPARE(highlighted(popup), QString());
@@ -312,7 +312,7 @@ void MenuTest::rightClickOnMainWindowReopensAtPointer() {
     auto& popup = f.popup();
     auto& player = f.player();
     openMenuAt(*f, {300, 300});
-    hover(popup.lblPopup[0]);
+    hover(popup.controls().lblPopup[0]);
     // The press on the main window makes it the active window, which closes the menu...
     const QPoint onSkin(40, 200);
     QCursor::setPos(player.mapToGlobal(onSkin));
@@ -330,11 +330,11 @@ void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
     auto& popup = f.popup();
     auto& player = f.player();
     openMenuAt(*f, {300, 300});
-    hover(popup.lblPopup[11]);
+    hover(popup.controls().lblPopup[11]);
     const QPoint onDisplay(10, 5);
-    const QPoint pointer = player.picBGround->mapToGlobal(onDisplay);
+    const QPoint pointer = player.controls().picBGround->mapToGlobal(onDisplay);
     QCursor::setPos(pointer);
-    QTest::mouseRelease(player.picBGround, Qt::RightButton, {}, onDisplay);
+    QTest::mouseRelease(player.controls().picBGround, Qt::RightButton, {}, onDisplay);
     QVERIFY(popup.isVisible());
     QCOMPARE(popup.pos(), pointer);
     QCOMPARE(highlighted(popup), QString());
@@ -361,13 +361,13 @@ void MenuTest::refusedClicks() {
     auto& popup = f.popup();
     auto& player = f.player();
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[13]);
-    const platform::Picture mark = player.imgDisplay_Mark->picture();
-    click(popup.lblPopup[static_cast<size_t>(index)]);
+    hover(popup.controls().lblPopup[13]);
+    const platform::Picture mark = player.controls().imgDisplay_Mark->picture();
+    click(popup.controls().lblPopup[static_cast<size_t>(index)]);
     menu::lblPopup_Click(*f, static_cast<std::int16_t>(index));
     QVERIFY(popup.isVisible());
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
-    QCOMPARE(player.imgDisplay_Mark->picture(), mark);
+    QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
     QCOMPARE(f->state.clickArmed, platform::False);
     QCOMPARE(player.WMP.url(), QString());
 }
@@ -378,18 +378,18 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     auto& player = f.player();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     player.WMP.stop();
-    player.imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
-    player.imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
+    player.controls().imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
+    player.controls().imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
     openMenuAt(*f, {100, 100});
-    hover(popup.lblPopup[6]);
+    hover(popup.controls().lblPopup[6]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
 
-    click(popup.lblPopup[6]);
+    click(popup.controls().lblPopup[6]);
     QVERIFY(!popup.isVisible());
     QCOMPARE(highlighted(popup), QString());
-    QCOMPARE(player.imgButtons[2]->picture(), player.imgList.ListImages(2 + 1));
-    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(2 + 22));
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
+    QCOMPARE(player.controls().imgButtons[2]->picture(), player.imgList.ListImages(2 + 1));
+    QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(2 + 22));
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
     QCOMPARE(f->state.clickArmed, platform::False);
     QCOMPARE(f->state.buttonHeld, platform::False);
     QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Playing));
@@ -412,11 +412,11 @@ void MenuTest::transportItems() {
     auto& player = f.player();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     openMenuAt(*f, {100, 100});
-    click(f.popup().lblPopup[static_cast<size_t>(index)]);
+    click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
     QVERIFY(!f.popup().isVisible());
     const int button = index - 4;
-    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(button + 22));
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), tooltip);
+    QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(button + 22));
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), tooltip);
     QCOMPARE(f->state.clickArmed, platform::False);
     if (index != 5) {
         QCOMPARE(f->state.userStop, platform::True);
@@ -445,31 +445,32 @@ void MenuTest::volumeItems() {
         f.loadFile(file);
     const int before = player.WMP.volume();
     openMenuAt(*f, {100, 100});
-    click(f.popup().lblPopup[static_cast<size_t>(index)]);
+    click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
     QVERIFY(!f.popup().isVisible());
     QCOMPARE(player.WMP.volume(), before + change);
-    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("%1% hlasitost").arg(before + change));
+    QCOMPARE(player.controls().lblStatus->Caption(),
+             QStringLiteral("%1% hlasitost").arg(before + change));
     player.WMP.stop();
 }
 
 void MenuTest::minimize() {
     ProgramFixture f;
     auto& player = f.player();
-    const platform::Picture mark = player.imgDisplay_Mark->picture();
-    const platform::Picture button = player.imgButtons[5]->picture();
+    const platform::Picture mark = player.controls().imgDisplay_Mark->picture();
+    const platform::Picture button = player.controls().imgButtons[5]->picture();
     openMenuAt(*f, {100, 100});
-    click(f.popup().lblPopup[11]);
+    click(f.popup().controls().lblPopup[11]);
     QVERIFY(!f.popup().isVisible());
     QCOMPARE(player.WindowState(), int(platform::Window::Minimized));
-    QCOMPARE(player.imgDisplay_Mark->picture(), mark);
-    QCOMPARE(player.imgButtons[5]->picture(), button);
+    QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
+    QCOMPARE(player.controls().imgButtons[5]->picture(), button);
 }
 
 void MenuTest::exitWritesSettingsAndUnloads() {
     ProgramFixture f;
     QFile::remove(f->settingsPath);
     openMenuAt(*f, {100, 100});
-    click(f.popup().lblPopup[12]);
+    click(f.popup().controls().lblPopup[12]);
     QVERIFY(f->isShutDown());
     QVERIFY(!f.popup().isLoaded());
     QVERIFY(!f.player().isLoaded());
@@ -484,15 +485,15 @@ void MenuTest::alwaysOnTopSwitch() {
     auto& player = f.player();
     QVERIFY(!player.isTopmost());
     openMenuAt(*f, {100, 100});
-    click(popup.chkPopup[0]);
-    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{1});
+    click(popup.controls().chkPopup[0]);
+    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{1});
     QVERIFY(!popup.isVisible());
     QVERIFY(player.isTopmost());
     QVERIFY(player.isVisible());
 
     openMenuAt(*f, {100, 100});
-    click(popup.chkPopup[0]);
-    QCOMPARE(popup.chkPopup[0]->Value(), std::int16_t{0});
+    click(popup.controls().chkPopup[0]);
+    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{0});
     QVERIFY(!popup.isVisible());
     QVERIFY(!player.isTopmost());
     QVERIFY(player.isVisible());
@@ -502,7 +503,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
     ProgramFixture f;
     auto& popup = f.popup();
     auto& player = f.player();
-    popup.chkPopup[0]->setValue(1);
+    popup.controls().chkPopup[0]->setValue(1);
     QVERIFY(player.isTopmost());
     openMenuAt(*f, {100, 100});
     QVERIFY(!player.isTopmost());
@@ -510,7 +511,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
     QTest::keyClick(&popup, Qt::Key_Escape);
     QVERIFY(player.isTopmost());
 
-    popup.chkPopup[0]->setValue(0);
+    popup.controls().chkPopup[0]->setValue(0);
     openMenuAt(*f, {100, 100});
     QTest::keyClick(&popup, Qt::Key_Escape);
     QVERIFY(!player.isTopmost());
@@ -518,7 +519,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
 
 void MenuTest::alwaysOnTopStoredTickedAppliesAtStartUp() {
     ProgramFixture f("[General]\r\nOnTop=1\r\n");
-    QCOMPARE(f.popup().chkPopup[0]->Value(), std::int16_t{1});
+    QCOMPARE(f.popup().controls().chkPopup[0]->Value(), std::int16_t{1});
     QVERIFY(f.player().isTopmost());
     QVERIFY(f.player().isVisible());
     QVERIFY(!f.popup().isVisible());
@@ -530,8 +531,8 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
     auto& player = f.player();
     const int volume = player.WMP.volume();
     openMenuAt(*f, {100, 100});
-    click(popup.chkPopup[1]);
-    QCOMPARE(popup.chkPopup[1]->Value(), std::int16_t{1});
+    click(popup.controls().chkPopup[1]);
+    QCOMPARE(popup.controls().chkPopup[1]->Value(), std::int16_t{1});
     QVERIFY(!popup.isVisible());
     QVERIFY(!player.isTopmost());
     QCOMPARE(player.WMP.volume(), volume);
@@ -541,13 +542,13 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
 void MenuTest::switchHandlerRunsWhenProgramSetsState() {
     ProgramFixture f;
     auto& popup = f.popup();
-    hover(popup.lblPopup[0]);
-    popup.chkPopup[0]->setValue(1);
+    hover(popup.controls().lblPopup[0]);
+    popup.controls().chkPopup[0]->setValue(1);
     QVERIFY(f.player().isTopmost());
     QVERIFY(!popup.isVisible());
     // The closing steps ran, so the colours are back to rest.
     QCOMPARE(highlighted(popup), QString());
-    popup.chkPopup[0]->setValue(0);
+    popup.controls().chkPopup[0]->setValue(0);
     QVERIFY(!f.player().isTopmost());
 }
 
@@ -558,7 +559,7 @@ void MenuTest::propertiesItemShowsBox() {
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
     answerNextBox(seen, &f.popup());
-    click(f.popup().lblPopup[1]);
+    click(f.popup().controls().lblPopup[1]);
     QVERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("Melodeck MP3 Player 0.0.7 - vlastnosti souboru MP3"));
     QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -572,7 +573,7 @@ void MenuTest::aboutItemShowsBox() {
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
     answerNextBox(seen, &f.popup());
-    click(f.popup().lblPopup[10]);
+    click(f.popup().controls().lblPopup[10]);
     QVERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("O programu Melodeck MP3 Player 0.0.7"));
     QCOMPARE(seen.text,

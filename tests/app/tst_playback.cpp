@@ -38,7 +38,7 @@ void click(core::Program& program, std::int16_t index) {
 }
 
 QString pictureName(core::Program& program, int button) {
-    return program.frmPlayer().imgButtons[static_cast<size_t>(button)]->picture().name();
+    return program.frmPlayer().controls().imgButtons[static_cast<size_t>(button)]->picture().name();
 }
 
 QString entry(core::Program& program, int index) {
@@ -194,25 +194,28 @@ void PlaybackTest::fileLoadedLook() {
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     for (int i = 0; i <= 4; ++i) {
         QCOMPARE(pictureName(*program, i), entry(*program, i + 1));
-        QVERIFY(player.imgButtons[static_cast<size_t>(i)]->Enabled());
+        QVERIFY(player.controls().imgButtons[static_cast<size_t>(i)]->Enabled());
     }
-    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 24));
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
+    QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 24));
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
     // "Title & More" shows its "&" once in both labels.
-    QVERIFY2(player.lbl_Info->Caption().contains(QStringLiteral("Skladba: Title && More")),
-             qPrintable(player.lbl_Info->Caption()));
-    QVERIFY(player.lbl_Info->displayText().contains(QStringLiteral("Skladba: Title & More")));
-    QCOMPARE(player.lbl_Info_SH->Caption(), player.lbl_Info->Caption());
-    QVERIFY(player.lbl_Info->Caption().startsWith(QStringLiteral("Přehrávání: 128 kb/s        ")));
-    QCOMPARE(player.picDisplay->Left(), 2555.0f);
-    QCOMPARE(player.picDisplay->Width(), player.lbl_Info->Width() + 20);
-    QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
-    QCOMPARE(player.lblTime[1]->Caption(), player.WMP.durationString());
-    QVERIFY(player.lblTime[0]->Visible() && player.lblTime[1]->Visible());
-    QCOMPARE(player.PB->Max(), static_cast<float>(player.WMP.duration()));
-    QVERIFY(player.PB->Enabled());
+    QVERIFY2(
+        player.controls().lbl_Info->Caption().contains(QStringLiteral("Skladba: Title && More")),
+        qPrintable(player.controls().lbl_Info->Caption()));
+    QVERIFY(player.controls().lbl_Info->displayText().contains(
+        QStringLiteral("Skladba: Title & More")));
+    QCOMPARE(player.controls().lbl_Info_SH->Caption(), player.controls().lbl_Info->Caption());
+    QVERIFY(player.controls().lbl_Info->Caption().startsWith(
+        QStringLiteral("Přehrávání: 128 kb/s        ")));
+    QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
+    QCOMPARE(player.controls().picDisplay->Width(), player.controls().lbl_Info->Width() + 20);
+    QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.controls().lblTime[1]->Caption(), player.WMP.durationString());
+    QVERIFY(player.controls().lblTime[0]->Visible() && player.controls().lblTime[1]->Visible());
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
+    QVERIFY(player.controls().PB->Enabled());
     for (int i : {1, 4, 5, 6, 7, 8}) {
-        QCOMPARE(program.popup().lblPopup[static_cast<size_t>(i)]->ForeColor(),
+        QCOMPARE(program.popup().controls().lblPopup[static_cast<size_t>(i)]->ForeColor(),
                  menu::kEnabledColour);
     }
     QVERIFY(player.Timer1.Enabled());
@@ -223,30 +226,31 @@ void PlaybackTest::noFileLookTwice() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    const QString length = player.lblTime[1]->Caption();
-    const float max = player.PB->Max();
+    const QString length = player.controls().lblTime[1]->Caption();
+    const float max = player.controls().PB->Max();
     for (int round = 0; round < 2; ++round) {
         playback::ApplyFileState(*program, False);
         QCOMPARE(player.WMP.url(), QString());
         for (int i = 0; i <= 4; ++i) {
             QCOMPARE(pictureName(*program, i), entry(*program, i + 27));
-            QVERIFY(!player.imgButtons[static_cast<size_t>(i)]->Enabled());
+            QVERIFY(!player.controls().imgButtons[static_cast<size_t>(i)]->Enabled());
         }
-        QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 25));
-        QCOMPARE(player.lbl_Info->Caption(),
+        QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
+        QCOMPARE(player.controls().lbl_Info->Caption(),
                  QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
-        QCOMPARE(player.picDisplay->Left(), 2555.0f);
-        QVERIFY(!player.lblTime[0]->Visible() && !player.lblTime[1]->Visible());
-        QCOMPARE(player.lblTime[1]->Caption(), length);
-        QCOMPARE(player.PB->Max(), max);
-        QCOMPARE(player.PB->Value(), 0.0f);
-        QVERIFY(!player.PB->Enabled());
-        QCOMPARE(program.popup().lblPopup[1]->ForeColor(), menu::kDisabledColour);
+        QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
+        QVERIFY(!player.controls().lblTime[0]->Visible() &&
+                !player.controls().lblTime[1]->Visible());
+        QCOMPARE(player.controls().lblTime[1]->Caption(), length);
+        QCOMPARE(player.controls().PB->Max(), max);
+        QCOMPARE(player.controls().PB->Value(), 0.0f);
+        QVERIFY(!player.controls().PB->Enabled());
+        QCOMPARE(program.popup().controls().lblPopup[1]->ForeColor(), menu::kDisabledColour);
     }
     // Without a file the bar shows no time under the pointer.
-    player.PB->setToolTipText(QStringLiteral("unchanged"));
+    player.controls().PB->setToolTipText(QStringLiteral("unchanged"));
     mainwindow::PB_MouseMove(*program, 0, 0, 100, 0);
-    QCOMPARE(player.PB->ToolTipText(), QStringLiteral("unchanged"));
+    QCOMPARE(player.controls().PB->ToolTipText(), QStringLiteral("unchanged"));
 }
 
 void PlaybackTest::stripRestartsOnlyBelowZero() {
@@ -254,12 +258,12 @@ void PlaybackTest::stripRestartsOnlyBelowZero() {
     auto& player = program.player();
     player.Timer1.setEnabled(false);
     playback::Timer1_Timer(*program);
-    QCOMPARE(player.picDisplay->Left(), 2525.0f);
-    player.picDisplay->setLeft(30 - player.picDisplay->Width());
+    QCOMPARE(player.controls().picDisplay->Left(), 2525.0f);
+    player.controls().picDisplay->setLeft(30 - player.controls().picDisplay->Width());
     playback::Timer1_Timer(*program);
-    QCOMPARE(player.picDisplay->Left() + player.picDisplay->Width(), 0.0f);
+    QCOMPARE(player.controls().picDisplay->Left() + player.controls().picDisplay->Width(), 0.0f);
     playback::Timer1_Timer(*program);
-    QCOMPARE(player.picDisplay->Left(), 2555.0f);
+    QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
 }
 
 void PlaybackTest::hoverPressRelease() {
@@ -290,8 +294,9 @@ void PlaybackTest::hoverPressRelease() {
     // A release off the button still acts: stop, with its mark and tooltip.
     mainwindow::imgButtons_MouseUp(*program, 3, 1, 0, 9999, 9999);
     QCOMPARE(pictureName(*program, 3), entry(*program, 4));
-    QCOMPARE(program.player().imgDisplay_Mark->picture().name(), entry(*program, 25));
-    QCOMPARE(program.player().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
+    QCOMPARE(program.player().controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
+    QCOMPARE(program.player().controls().imgDisplay_Mark->ToolTipText(),
+             QStringLiteral("Zastavit"));
     QCOMPARE(state.buttonHeld, False);
     QCOMPARE(state.clickArmed, False);
     QTRY_COMPARE(program.player().WMP.playState(), 1);
@@ -335,36 +340,36 @@ void PlaybackTest::transportCommands() {
     QTRY_COMPARE(player.WMP.playState(), 3);
 
     click(*program, 0);  // rewind
-    QCOMPARE(player.PB->Value(), player.PB->Min());
-    QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
-    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 22));
-    QCOMPARE(player.imgDisplay_Mark->size(), QSize(12, 6));
-    QCOMPARE(player.imgDisplay_Mark->Left(), 3480.0f);
-    QCOMPARE(player.imgDisplay_Mark->Top(), 1155.0f);
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
+    QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
+    QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 22));
+    QCOMPARE(player.controls().imgDisplay_Mark->size(), QSize(12, 6));
+    QCOMPARE(player.controls().imgDisplay_Mark->Left(), 3480.0f);
+    QCOMPARE(player.controls().imgDisplay_Mark->Top(), 1155.0f);
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
     QTRY_COMPARE(player.WMP.playState(), 1);
     QTRY_COMPARE(program->state.userStop, False);
 
     click(*program, 2);
     QTRY_COMPARE(player.WMP.playState(), 3);
-    QCOMPARE(player.imgDisplay_Mark->size(), QSize(8, 8));
+    QCOMPARE(player.controls().imgDisplay_Mark->size(), QSize(8, 8));
 
     click(*program, 4);  // fast forward
-    QCOMPARE(player.PB->Value(), player.PB->Max());
-    QCOMPARE(player.lblTime[0]->Caption(), player.lblTime[1]->Caption());
-    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 26));
+    QCOMPARE(player.controls().PB->Value(), player.controls().PB->Max());
+    QCOMPARE(player.controls().lblTime[0]->Caption(), player.controls().lblTime[1]->Caption());
+    QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 26));
     QTRY_COMPARE(player.WMP.playState(), 1);
 
     // Play after fast forward starts from the beginning with an empty bar.
     click(*program, 2);
-    QCOMPARE(player.PB->Value(), player.PB->Min());
+    QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
     QTRY_COMPARE(player.WMP.playState(), 3);
     QVERIFY(player.WMP.currentPosition() < 1.0);
 
-    const QString markBefore = player.imgDisplay_Mark->picture().name();
+    const QString markBefore = player.controls().imgDisplay_Mark->picture().name();
     click(*program, 5);  // minimize leaves the mark as it was
     QCOMPARE(player.WindowState(), int(platform::Window::Minimized));
-    QCOMPARE(player.imgDisplay_Mark->picture().name(), markBefore);
+    QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), markBefore);
 }
 
 void PlaybackTest::pauseThenPlayResumes() {
@@ -394,7 +399,7 @@ void PlaybackTest::endOfFile() {
     QFETCH(int, repeat);
     ProgramFixture program;
     auto& player = program.player();
-    program.popup().chkPopup[1]->setValue(static_cast<std::int16_t>(repeat));
+    program.popup().controls().chkPopup[1]->setValue(static_cast<std::int16_t>(repeat));
     loadAndPlay(program, QStringLiteral("short-1s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
@@ -402,22 +407,22 @@ void PlaybackTest::endOfFile() {
         // Played again from the beginning, the display left as it was.
         QTRY_VERIFY_WITH_TIMEOUT(player.WMP.currentPosition() < 0.4 && player.WMP.playState() == 3,
                                  5000);
-        QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 24));
+        QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 24));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(player.WMP.playState(), 1, 5000);
-        QTRY_COMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, 25));
-        QCOMPARE(player.imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
-        QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
-        QCOMPARE(player.PB->Value(), 0.0f);
-        QVERIFY(player.lblTime[0]->Visible());
-        QVERIFY(player.imgButtons[2]->Enabled());
+        QTRY_COMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
+        QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
+        QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
+        QCOMPARE(player.controls().PB->Value(), 0.0f);
+        QVERIFY(player.controls().lblTime[0]->Visible());
+        QVERIFY(player.controls().imgButtons[2]->Enabled());
     }
 }
 
 void PlaybackTest::stopWithRepeatDoesNotRestart() {
     ProgramFixture program;
     auto& player = program.player();
-    program.popup().chkPopup[1]->setValue(1);
+    program.popup().controls().chkPopup[1]->setValue(1);
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     click(*program, 3);
@@ -433,7 +438,7 @@ void PlaybackTest::mediaErrorReturnsToNoFileLook() {
     ModalAnswers answers;
     answers.arm();
     QString lookWhenShown;
-    QTimer::singleShot(10, qApp, [&] { lookWhenShown = player.lbl_Info->Caption(); });
+    QTimer::singleShot(10, qApp, [&] { lookWhenShown = player.controls().lbl_Info->Caption(); });
     emit player.WMP.MediaError();
     QTRY_COMPARE(answers.messages.size(), 1);
     QCOMPARE(
@@ -442,7 +447,7 @@ void PlaybackTest::mediaErrorReturnsToNoFileLook() {
                        "přehrát!"));
     QCOMPARE(lookWhenShown, QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
     QCOMPARE(player.WMP.url(), QString());
-    QVERIFY(!player.imgButtons[2]->Enabled());
+    QVERIFY(!player.controls().imgButtons[2]->Enabled());
 }
 
 void PlaybackTest::volumeSteps_data() {
@@ -466,17 +471,17 @@ void PlaybackTest::volumeSteps() {
     auto& player = program.player();
     player.WMP.setVolume(start);
     mainwindow::imgVolume_MouseUp(*program, static_cast<std::int16_t>(button), 0, 0, 0);
-    QCOMPARE(player.lblStatus->Caption(), shown);
-    QCOMPARE(player.imgVolume->Tag(), QString::number(player.WMP.volume()));
+    QCOMPARE(player.controls().lblStatus->Caption(), shown);
+    QCOMPARE(player.controls().imgVolume->Tag(), QString::number(player.WMP.volume()));
 }
 
 void PlaybackTest::volumeByRealClicks() {
     ProgramFixture program;
     auto& player = program.player();
-    QTest::mouseClick(player.imgVolume, Qt::LeftButton);
-    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("60% hlasitost"));
-    QTest::mouseClick(player.lblStatus, Qt::RightButton);
-    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("50% hlasitost"));
+    QTest::mouseClick(player.controls().imgVolume, Qt::LeftButton);
+    QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
+    QTest::mouseClick(player.controls().lblStatus, Qt::RightButton);
+    QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
     QVERIFY(!program.popup().isVisible());
 }
 
@@ -494,7 +499,7 @@ void PlaybackTest::openFileDialogLoop() {
         QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
     QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
-    QVERIFY(player.lblTime[0]->Visible());
+    QVERIFY(player.controls().lblTime[0]->Visible());
     QTRY_COMPARE(player.WMP.playState(), 3);
 
     // A rejected file while one plays: the no-file look, then the dialog again; cancel.
@@ -503,7 +508,7 @@ void PlaybackTest::openFileDialogLoop() {
     playback::OpenFile(*program);
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(player.WMP.url(), QString());
-    QVERIFY(!player.lblTime[0]->Visible());
+    QVERIFY(!player.controls().lblTime[0]->Visible());
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("wave.mp3")));
 }
 
@@ -511,14 +516,14 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    const QString line = player.lbl_Info->Caption();
+    const QString line = player.controls().lbl_Info->Caption();
     ModalAnswers answers;
     answers.files = QStringList{QString()};
     answers.arm();
     playback::OpenFile(*program);
     QVERIFY(answers.messages.isEmpty());
     QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
-    QCOMPARE(player.lbl_Info->Caption(), line);
+    QCOMPARE(player.controls().lbl_Info->Caption(), line);
     QTRY_COMPARE(player.WMP.playState(), 3);
 }
 
@@ -569,16 +574,17 @@ void PlaybackTest::seekOnRelease() {
     loadAndPlay(program, QStringLiteral("long-200s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     // The middle of the bar, with the right button: it seeks like the left one.
-    mainwindow::PB_MouseUp(*program, 2, 0, player.PB->Width() / 2, 0);
+    mainwindow::PB_MouseUp(*program, 2, 0, player.controls().PB->Width() / 2, 0);
     const double expected =
-        mainwindow::seekPosition(player.PB->Max(), player.PB->Width(), player.PB->Width() / 2);
+        mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
+                                 player.controls().PB->Width() / 2);
     QVERIFY(qAbs(player.WMP.currentPosition() - expected) < 0.5);
-    QCOMPARE(player.lblTime[0]->Caption(), player.WMP.currentPositionString());
-    QVERIFY(qAbs(player.PB->Value() - expected) < 0.5);
+    QCOMPARE(player.controls().lblTime[0]->Caption(), player.WMP.currentPositionString());
+    QVERIFY(qAbs(player.controls().PB->Value() - expected) < 0.5);
     // No file: the seek still runs and shows what the player reports.
     playback::ApplyFileState(*program, False);
     mainwindow::PB_MouseUp(*program, 1, 0, 100, 0);
-    QCOMPARE(player.lblTime[0]->Caption(), player.WMP.currentPositionString());
+    QCOMPARE(player.controls().lblTime[0]->Caption(), player.WMP.currentPositionString());
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -94,10 +94,10 @@ void SettingsTest::load() {
     auto& player = program.player();
     QCOMPARE(player.Left(), qIsNaN(left) ? defaultLeft() : left);
     QCOMPARE(player.Top(), qIsNaN(top) ? defaultTop() : top);
-    QCOMPARE(int(program.popup().chkPopup[0]->Value()), onTop);
-    QCOMPARE(int(program.popup().chkPopup[1]->Value()), repeat);
-    QCOMPARE(player.lblStatus->Caption(), status);
-    QCOMPARE(player.imgVolume->Tag() + QStringLiteral("% hlasitost"), status);
+    QCOMPARE(int(program.popup().controls().chkPopup[0]->Value()), onTop);
+    QCOMPARE(int(program.popup().controls().chkPopup[1]->Value()), repeat);
+    QCOMPARE(player.controls().lblStatus->Caption(), status);
+    QCOMPARE(player.controls().imgVolume->Tag() + QStringLiteral("% hlasitost"), status);
     QCOMPARE(player.isTopmost(), onTop == 1);
 }
 
@@ -143,9 +143,9 @@ void SettingsTest::secondRunUpdatesInPlace() {
         "\r\n[Tail]\r\nkey=value\r\n";
     ProgramFixture program(before);
     auto& player = program.player();
-    QCOMPARE(player.lblStatus->Caption(), QStringLiteral("20% hlasitost"));
+    QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("20% hlasitost"));
     player.WMP.setVolume(40);
-    program.popup().chkPopup[0]->setValue(1);
+    program.popup().controls().chkPopup[0]->setValue(1);
     player.setLeft(750);
     program->Shutdown();
     const QByteArray expected =
@@ -185,7 +185,7 @@ void SettingsTest::unwritableFolderIsSilent() {
     core::Program program;
     program.settingsPath = blocker.fileName() + QStringLiteral("/MP3.ini");
     program.Form_Load();
-    QCOMPARE(program.frmPlayer().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
+    QCOMPARE(program.frmPlayer().controls().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
     program.Shutdown();
     QVERIFY(program.isShutDown());
     QVERIFY(!QFile::exists(program.settingsPath));

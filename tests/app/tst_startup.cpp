@@ -43,16 +43,17 @@ void StartupTest::layout_data() {
     };
     using W = mainwindow::PlayerWindow;
     row(
-        "picBGround", [](W& p) { return p.picBGround; }, 1290, 860, 2455, 220, "");
+        "picBGround", [](W& p) { return p.controls().picBGround; }, 1290, 860, 2455, 220, "");
     row(
-        "lblStatus", [](W& p) { return p.lblStatus; }, 1665, 1110, 0, 0, "");
+        "lblStatus", [](W& p) { return p.controls().lblStatus; }, 1665, 1110, 0, 0, "");
     row(
-        "imgVolume", [](W& p) { return p.imgVolume; }, 1440, 1155, 150, 120, "");
+        "imgVolume", [](W& p) { return p.controls().imgVolume; }, 1440, 1155, 150, 120, "");
     row(
-        "imgDisplay_Mark", [](W& p) { return p.imgDisplay_Mark; }, 3480, 1155, 120, 120,
+        "imgDisplay_Mark", [](W& p) { return p.controls().imgDisplay_Mark; }, 3480, 1155, 120, 120,
         "Zastavit");
     row(
-        "imgLogo", [](W& p) { return p.imgLogo; }, 2295, 1845, 480, 480, "Otevřít soubor MP3");
+        "imgLogo", [](W& p) { return p.controls().imgLogo; }, 2295, 1845, 480, 480,
+        "Otevřít soubor MP3");
     const struct {
         float left, top, size;
         const char* tip;
@@ -66,16 +67,17 @@ void StartupTest::layout_data() {
     for (size_t i = 0; i < 7; ++i) {
         const QByteArray name = "imgButtons " + QByteArray::number(static_cast<int>(i));
         row(
-            name.constData(), [i](W& p) { return p.imgButtons[i]; }, buttons[i].left,
+            name.constData(), [i](W& p) { return p.controls().imgButtons[i]; }, buttons[i].left,
             buttons[i].top, buttons[i].size, buttons[i].size, buttons[i].tip, i >= 5);
     }
     row(
-        "lblTime 0", [](W& p) { return p.lblTime[0]; }, 600, 3960, 45, 195,
+        "lblTime 0", [](W& p) { return p.controls().lblTime[0]; }, 600, 3960, 45, 195,
         "Aktuální pozice přehrávání");
     row(
-        "lblTime 1", [](W& p) { return p.lblTime[1]; }, 4425, 3960, 45, 195, "Délka skladby");
+        "lblTime 1", [](W& p) { return p.controls().lblTime[1]; }, 4425, 3960, 45, 195,
+        "Délka skladby");
     row(
-        "PB", [](W& p) { return p.PB; }, 600, 4320, 3855, 150, "");
+        "PB", [](W& p) { return p.controls().PB; }, 600, 4320, 3855, 150, "");
 }
 
 void StartupTest::layout() {
@@ -104,10 +106,10 @@ void StartupTest::startupPictures() {
     auto& player = program.player();
     const int entries[] = {27, 28, 29, 30, 31, 6, 7};
     for (size_t i = 0; i < 7; ++i) {
-        QCOMPARE(player.imgButtons[i]->picture().name(),
+        QCOMPARE(player.controls().imgButtons[i]->picture().name(),
                  player.imgList.ListImages(entries[i]).name());
     }
-    QCOMPARE(player.imgDisplay_Mark->picture(), player.imgList.ListImages(25));
+    QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(25));
     QCOMPARE(program->state.hoveredButton, std::int16_t{10});
     QCOMPARE(program->state.clickArmed, platform::False);
     QCOMPARE(player.Caption(), QStringLiteral("Melodeck MP3 Player 0.0.7"));
@@ -122,35 +124,36 @@ void StartupTest::startupPictures() {
 void StartupTest::textStripPlacement() {
     ProgramFixture program;
     auto& player = program.player();
-    QCOMPARE(player.picDisplay->Left(), 2555.0f);
-    QCOMPARE(player.picDisplay->Width(), player.lbl_Info->Width() + 20);
-    QCOMPARE(player.lbl_Info->Caption(),
+    QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
+    QCOMPARE(player.controls().picDisplay->Width(), player.controls().lbl_Info->Width() + 20);
+    QCOMPARE(player.controls().lbl_Info->Caption(),
              QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
-    QCOMPARE(player.lbl_Info_SH->Caption(), player.lbl_Info->Caption());
+    QCOMPARE(player.controls().lbl_Info_SH->Caption(), player.controls().lbl_Info->Caption());
     // The welcome text is about as wide as the original font made it (3855 twips).
-    QVERIFY2(qAbs(player.lbl_Info->Width() - 3855) < 600,
-             qPrintable(QString::number(player.lbl_Info->Width())));
+    QVERIFY2(qAbs(player.controls().lbl_Info->Width() - 3855) < 600,
+             qPrintable(QString::number(player.controls().lbl_Info->Width())));
 }
 
 void StartupTest::colours() {
     ProgramFixture program;
     auto& player = program.player();
-    QCOMPARE(player.picBGround->BackColor(), 0x00C0A000u);
-    QCOMPARE(player.picDisplay->BackColor(), 0x00C0A000u);
-    QCOMPARE(player.lbl_Info->ForeColor(), 0x0000FFFFu);
-    QCOMPARE(player.lbl_Info_SH->ForeColor(), 0x00E0E0E0u);
-    QCOMPARE(player.lblStatus->ForeColor(), 0x0080FFFFu);
-    QCOMPARE(player.lblTime[0]->ForeColor(), 0x00C0FFC0u);
-    QCOMPARE(player.lblTime[1]->ForeColor(), 0x00C0FFFFu);
-    for (auto* label : {player.lbl_Info, player.lbl_Info_SH, player.lblStatus, player.lblTime[0],
-                        player.lblTime[1]}) {
+    QCOMPARE(player.controls().picBGround->BackColor(), 0x00C0A000u);
+    QCOMPARE(player.controls().picDisplay->BackColor(), 0x00C0A000u);
+    QCOMPARE(player.controls().lbl_Info->ForeColor(), 0x0000FFFFu);
+    QCOMPARE(player.controls().lbl_Info_SH->ForeColor(), 0x00E0E0E0u);
+    QCOMPARE(player.controls().lblStatus->ForeColor(), 0x0080FFFFu);
+    QCOMPARE(player.controls().lblTime[0]->ForeColor(), 0x00C0FFC0u);
+    QCOMPARE(player.controls().lblTime[1]->ForeColor(), 0x00C0FFFFu);
+    for (auto* label :
+         {player.controls().lbl_Info, player.controls().lbl_Info_SH, player.controls().lblStatus,
+          player.controls().lblTime[0], player.controls().lblTime[1]}) {
         QCOMPARE(label->BackStyleValue(), int(platform::Label::Transparent));
     }
     // The shadow lies one pixel right of and below the text, beneath it.
-    QCOMPARE(player.lbl_Info_SH->Left(), 15.0f);
-    QCOMPARE(player.lbl_Info_SH->Top(), 15.0f);
-    QVERIFY(player.picDisplay->children().indexOf(player.lbl_Info_SH) <
-            player.picDisplay->children().indexOf(player.lbl_Info));
+    QCOMPARE(player.controls().lbl_Info_SH->Left(), 15.0f);
+    QCOMPARE(player.controls().lbl_Info_SH->Top(), 15.0f);
+    QVERIFY(player.controls().picDisplay->children().indexOf(player.controls().lbl_Info_SH) <
+            player.controls().picDisplay->children().indexOf(player.controls().lbl_Info));
 }
 
 void StartupTest::outline_data() {
@@ -195,9 +198,9 @@ protected:
             shown = true;
             shaped = !player_.mask().isEmpty();
             clockRunning = player_.Timer1.Enabled();
-            picturesSet = !player_.imgButtons[0]->picture().isNull();
-            volumeText = player_.lblStatus->Caption();
-            stripLeft = player_.picDisplay->Left();
+            picturesSet = !player_.controls().imgButtons[0]->picture().isNull();
+            volumeText = player_.controls().lblStatus->Caption();
+            stripLeft = player_.controls().picDisplay->Left();
         }
         return false;
     }
