@@ -556,7 +556,7 @@ void PlaybackTest::openPath() {
         QVERIFY(answers.messages.isEmpty());
         QCOMPARE(answers.files.size(), 1);  // no dialog
         QCOMPARE(player.WMP.url(), path);
-        QVERIFY(player.lblTime[0]->Visible());
+        QVERIFY(player.controls().lblTime[0]->Visible());
         QTRY_COMPARE(player.WMP.playState(), 3);
     } else {
         QCOMPARE(answers.messages,
@@ -564,7 +564,7 @@ void PlaybackTest::openPath() {
                      "Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
         QVERIFY(answers.files.isEmpty());  // the dialog came and was cancelled
         QCOMPARE(player.WMP.url(), QString());
-        QVERIFY(!player.lblTime[0]->Visible());
+        QVERIFY(!player.controls().lblTime[0]->Visible());
     }
 }
 
