@@ -67,6 +67,7 @@ DecodeThread::Pass DecodeThread::takeCommands() {
     pass.newSerial = commands_.serial != serial_;
     pass.serial = commands_.serial;
     pass.start = commands_.start;
+    pass.playing = commands_.playing;
     return pass;
 }
 
@@ -92,7 +93,7 @@ void DecodeThread::apply(Pass& pass) {
             renderer_.restart(serial_, produced_);
         }
     }
-    playing_ = request_.playing.load(std::memory_order_acquire);
+    playing_ = pass.playing;
 }
 
 void DecodeThread::driveDevice() {
@@ -175,7 +176,7 @@ bool DecodeThread::endHeard() const {
 // Under the lock.
 bool DecodeThread::commandWaiting() const {
     return commands_.exit || commands_.mediaChanged || commands_.serial != serial_ ||
-           request_.playing.load(std::memory_order_acquire) != playing_;
+           commands_.playing != playing_;
 }
 
 // Under the lock; returns when a command may be waiting or the device needs attention.

@@ -24,8 +24,9 @@ struct DecodeCommands {
     bool exit = false;
     bool mediaChanged = false;  // take `decoder` (null: nothing loaded)
     std::unique_ptr<Mp3Decoder> decoder;
-    uint64_t serial = 0;  // the play, stop or seek command to prepare audio for
-    double start = 0.0;   // where that command's audio starts, in seconds
+    uint64_t serial = 0;   // the play, stop or seek command to prepare audio for
+    double start = 0.0;    // where that command's audio starts, in seconds
+    bool playing = false;  // the device should play (the callback has its own copy)
 };
 
 // Reports of the decode thread to the UI thread; each is called on the decode thread and

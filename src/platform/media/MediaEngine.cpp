@@ -22,6 +22,14 @@
 //   atomics only; the ring is single-producer (decode thread), single-consumer (callback).
 //   ring_, renderer_ and decodeThread_ are made on the UI thread at the first play and
 //   live until the engine goes; the decode thread is joined before the others go.
+// - Wake-ups: every command, the play request included, is changed under commands_.mutex
+//   and then notified, so the decode thread never misses one and waits for commands
+//   without a timeout. The audio callback must not take the lock, so its notifications
+//   (audio taken, faded out, end reached) can fall between the decode thread's check and
+//   its wait and be missed; those waits rely on their timeouts: 250 ms while playing (the
+//   ring holds 0.74 s and asks for more at half; an end is then reported late by that
+//   much at most) and 20 ms while fading out. The 10 s wait of a paused device is the
+//   idle close itself, not a backstop.
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
@@ -83,6 +91,17 @@ void MediaEngine::requestStart(double seconds) {
     commands_.wake.notify_one();
 }
 
+// The callback reads the request's atomic; the decode thread's wait reads the command, so
+// it is changed under the lock and no wake-up is lost.
+void MediaEngine::requestPlaying(bool playing) {
+    request_.playing.store(playing, std::memory_order_release);
+    {
+        std::lock_guard lock(commands_.mutex);
+        commands_.playing = playing;
+    }
+    commands_.wake.notify_one();
+}
+
 void MediaEngine::startDecodeThread() {
     if (decodeThread_) {
         return;
@@ -113,6 +132,7 @@ void MediaEngine::close() {
         commands_.mediaChanged = true;
         commands_.serial = serial_;
         commands_.start = 0.0;
+        commands_.playing = false;
     }
     commands_.wake.notify_one();
     url_.clear();
@@ -230,9 +250,8 @@ void MediaEngine::play() {
         requestStart(pendingPosition_);
     }
     preparedSerial_ = 0;
-    request_.playing.store(true, std::memory_order_release);
+    requestPlaying(true);
     startDecodeThread();
-    commands_.wake.notify_one();
     changeState(MediaPlayer::Playing);
 }
 
@@ -241,8 +260,7 @@ void MediaEngine::pause() {
         return;
     }
     pendingPosition_ = position();
-    request_.playing.store(false, std::memory_order_release);
-    commands_.wake.notify_one();
+    requestPlaying(false);
     changeState(MediaPlayer::Paused);
 }
 
@@ -250,7 +268,7 @@ void MediaEngine::stop() {
     if (url_.isEmpty()) {
         return;
     }
-    request_.playing.store(false, std::memory_order_release);
+    requestPlaying(false);
     pendingPosition_ = 0.0;
     requestStart(0.0);
     changeState(MediaPlayer::Stopped);
@@ -271,7 +289,7 @@ void MediaEngine::onFailed(uint64_t serial) {
     if (serial != serial_ || state_ == MediaPlayer::Stopped) {
         return;
     }
-    request_.playing.store(false, std::memory_order_release);
+    requestPlaying(false);
     pendingPosition_ = 0.0;
     requestStart(0.0);
     state_ = MediaPlayer::Stopped;

@@ -89,6 +89,7 @@ private:
     void notifyState(MediaPlayer::PlayState state);
     void changeState(MediaPlayer::PlayState state);
     void requestStart(double seconds);
+    void requestPlaying(bool playing);
     void endOfMedia();
     void onEnded(uint64_t serial);
     void onFailed(uint64_t serial);
