@@ -14,6 +14,33 @@ using namespace mediatest;
 class MediaAttributesTest : public QObject {
     Q_OBJECT
 
+    // An ID3v2.3 tag of Latin-1 text frames, id and text each.
+    static QByteArray id3v2(const QList<QPair<QByteArray, QByteArray>>& textFrames) {
+        QByteArray body;
+        for (const auto& [id, text] : textFrames) {
+            const QByteArray data = QByteArray(1, '\0') + text;
+            const auto size = static_cast<uint32_t>(data.size());
+            body += id;
+            body +=
+                char(size >> 24) + QByteArray(1, char(size >> 16)) + char(size >> 8) + char(size);
+            body += QByteArray(2, '\0') + data;
+        }
+        const auto size = static_cast<uint32_t>(body.size());
+        QByteArray tag("ID3\x03\x00\x00", 6);
+        for (int shift : {21, 14, 7, 0}) {
+            tag += char((size >> shift) & 0x7F);
+        }
+        return tag + body;
+    }
+    // An ID3v1 tag; each field is written as given, the rest of its width left as `pad`.
+    static QByteArray id3v1(const QByteArray& title, const QByteArray& comment, char pad) {
+        const auto field = [pad](const QByteArray& text, int width) {
+            return (text + QByteArray(width, pad)).left(width);
+        };
+        return "TAG" + field(title, 30) + field("Artist", 30) + field("", 30) + field("1999", 4) +
+               field(comment, 30) + QByteArray(1, '\xff');
+    }
+
     // Opens the way the rest of the program does: URL, one round of events, then reads.
     static void openLikeTheProgram(MediaPlayer& player, const QString& path) {
         player.setAutoStart(false);
@@ -157,6 +184,39 @@ private slots:
         MediaPlayer player;
         openLikeTheProgram(player, fixture(name));
         QCOMPARE(player.getItemInfo(item), value);
+    }
+
+    // ID3v2 text is shown as stored; only ID3v1's fixed-width padding is removed.
+    void tagTextAsStored_data() {
+        QTest::addColumn<QByteArray>("tags");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("comment");
+        const QByteArray v1 = id3v1("From v1", "Note", ' ');
+        QTest::newRow("v2 spaces around") << id3v2({{"TIT2", "  Spaced  "}}) << "  Spaced  "
+                                          << "";
+        QTest::newRow("v2 only spaces win over v1")
+            << id3v2({{"TIT2", "   "}, {"COMM", QByteArray("eng\0", 4) + " "}}) + v1 << "   "
+            << " ";
+        QTest::newRow("v2 of length zero is empty: v1 fills in")
+            << id3v2({{"TIT2", ""}}) + v1 << "From v1"
+            << "Note";
+        QTest::newRow("v1 padded with spaces") << id3v1("Padded", "Note", ' ') << "Padded"
+                                               << "Note";
+        QTest::newRow("v1 padded with NULs") << id3v1("Padded", "Note", '\0') << "Padded"
+                                             << "Note";
+        QTest::newRow("v1 spaces then NULs") << id3v1("Padded   ", "Note  ", '\0') << "Padded"
+                                             << "Note";
+        QTest::newRow("v1 leading spaces stay") << id3v1("  Lead", "  Note", ' ') << "  Lead"
+                                                << "  Note";
+    }
+    void tagTextAsStored() {
+        QFETCH(QByteArray, tags);
+        QFETCH(QString, title);
+        QFETCH(QString, comment);
+        const platform::TrackTags read =
+            platform::readTrackTags(std::string(tags.constData(), size_t(tags.size())));
+        QCOMPARE(read.title, title);
+        QCOMPARE(read.comment, comment);
     }
 
     void bitrateAndLength_data() {

@@ -17,10 +17,19 @@ TagLib::String legacyString(const TagLib::ByteVector& data) {
     return TagLib::String(utf8, TagLib::String::UTF8);
 }
 
+// An ID3v1 field is fixed-width, padded with spaces or NULs: only that padding goes (the
+// decoding ends at the first NUL). Leading spaces are the writer's and stay.
+std::string withoutId3v1Padding(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 class Id3v1Text : public TagLib::ID3v1::StringHandler {
 public:
     TagLib::String parse(const TagLib::ByteVector& data) const override {
-        return legacyString(data).stripWhiteSpace();
+        const std::string utf8 =
+            withoutId3v1Padding(decodeLegacyText(std::string_view(data.data(), data.size())));
+        return TagLib::String(utf8, TagLib::String::UTF8);
     }
 };
 
@@ -42,8 +51,9 @@ void installLegacyTextHandlers() {
     });
 }
 
+// As stored: an ID3v2 text of spaces is a text; only one of length zero counts as empty.
 QString toQString(const TagLib::String& s) {
-    return QString::fromStdString(s.to8Bit(true)).trimmed();
+    return QString::fromStdString(s.to8Bit(true));
 }
 
 // TagLib reads an ID3v1 comment without a track number past its string handler, so that
@@ -57,7 +67,8 @@ QString id3v1Comment(const std::string& compactTags) {
         return {};
     }
     const bool hasTrack = v1[125] == '\0' && v1[126] != '\0';
-    return QString::fromStdString(decodeLegacyText(v1.substr(97, hasTrack ? 28 : 30))).trimmed();
+    return QString::fromStdString(
+        withoutId3v1Padding(decodeLegacyText(v1.substr(97, hasTrack ? 28 : 30))));
 }
 
 }  // namespace
