@@ -219,6 +219,44 @@ private slots:
         QCOMPARE(read.comment, comment);
     }
 
+    // A 256 MB tag of 1 MB text frames: what is read and handed to TagLib stays within the
+    // cap, and the frames that fit are read as usual.
+    void hugeTagIsCapped() {
+        constexpr int64_t kFrame = 10 + (1 << 20);
+        constexpr int64_t kFrames = 255;
+        constexpr int64_t kBody = kFrames * kFrame;
+        const auto byteAt = [](int64_t at) -> char {
+            if (at < 10) {
+                const char header[6] = {'I', 'D', '3', 3, 0, 0};
+                return at < 6 ? header[at] : char((kBody >> (7 * (9 - at))) & 0x7F);
+            }
+            const int64_t inFrame = (at - 10) % kFrame;
+            const int64_t index = (at - 10) / kFrame;
+            if (inFrame < 4) {
+                return (index == 0 ? "TIT2" : "TXXX")[inFrame];
+            }
+            if (inFrame < 10) {
+                const uint32_t size = 1 << 20;
+                return inFrame < 8 ? char(size >> (8 * (7 - inFrame))) : '\0';
+            }
+            return inFrame == 10 ? '\0' : 'a';
+        };
+        int64_t bytesRead = 0;
+        const platform::ReadAt readAt = [&](int64_t offset, void* buffer, int64_t count) {
+            const int64_t n = std::clamp<int64_t>(10 + kBody - offset, 0, count);
+            for (int64_t k = 0; k < n; ++k) {
+                static_cast<char*>(buffer)[k] = byteAt(offset + k);
+            }
+            bytesRead += n;
+            return n;
+        };
+        const std::string kept = platform::compactTagBytes(readAt, 10 + kBody);
+        QVERIFY(int64_t(kept.size()) <= platform::kMaxTagBytesKept);
+        QVERIFY(bytesRead <= platform::kMaxTagBytesKept + 2 * kFrames * 10);
+        const platform::TrackTags tags = platform::readTrackTags(kept);
+        QCOMPARE(tags.title.size(), qsizetype((1 << 20) - 1));
+    }
+
     void bitrateAndLength_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("bitrate");

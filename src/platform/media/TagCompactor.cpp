@@ -5,9 +5,10 @@
 namespace platform {
 namespace {
 
+// No real text frame comes near this; a larger one is left out.
 constexpr int64_t kMaxKeptFrame = 1 << 20;
-// A tag unsynchronised as a whole cannot be walked frame by frame; read it whole up to this.
-constexpr int64_t kMaxWholeTag = 16 << 20;
+// Real tags have a few dozen frames; a walk over more headers than this is not worth it.
+constexpr int kMaxFramesWalked = 16384;
 
 uint32_t syncsafe(const unsigned char* b) {
     return (uint32_t(b[0] & 0x7F) << 21) | (uint32_t(b[1] & 0x7F) << 14) |
@@ -77,7 +78,9 @@ std::string compactId3v2(const ReadAt& readAt, int64_t fileSize) {
     const int64_t end = std::min<int64_t>(10 + syncsafe(header + 6), fileSize);
     std::string out(reinterpret_cast<const char*>(header), 10);
     if ((flags & 0x80) && version < 4) {
-        const int64_t body = std::min(end - 10, kMaxWholeTag);
+        // Unsynchronised as a whole: it cannot be walked frame by frame, so it is read whole,
+        // pictures included, up to the cap.
+        const int64_t body = std::min(end - 10, kMaxTagBytesKept);
         std::string data(static_cast<size_t>(body), '\0');
         const int64_t got = readAt(10, data.data(), body);
         if (got <= 0) {
@@ -98,7 +101,7 @@ std::string compactId3v2(const ReadAt& readAt, int64_t fileSize) {
     }
     const int idLength = version == 2 ? 3 : 4;
     const int headerLength = version == 2 ? 6 : 10;
-    while (pos + headerLength <= end) {
+    for (int walked = 0; walked < kMaxFramesWalked && pos + headerLength <= end; ++walked) {
         unsigned char frame[10];
         if (readAt(pos, frame, headerLength) != headerLength || !isFrameId(frame, idLength)) {
             break;  // padding, or the end of what can be read
@@ -111,6 +114,9 @@ std::string compactId3v2(const ReadAt& readAt, int64_t fileSize) {
             break;
         }
         if (!isBinaryFrame(frame, idLength) && size <= kMaxKeptFrame) {
+            if (static_cast<int64_t>(out.size()) + total > kMaxTagBytesKept) {
+                break;  // the cap is reached: what is kept so far is the tag
+            }
             const size_t at = out.size();
             out.resize(at + static_cast<size_t>(total));
             if (readAt(pos, out.data() + at, total) != total) {
