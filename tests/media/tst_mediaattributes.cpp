@@ -5,8 +5,14 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/TagData.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using platform::MediaPlayer;
 using namespace mediatest;
@@ -362,6 +368,44 @@ private slots:
         QCOMPARE(player.url(), path);
         QCOMPARE(player.getItemInfo("Filetype"), QStringLiteral("mp3"));
         QCOMPARE(player.getItemInfo("Title"), QStringLiteral("Title & More"));
+    }
+
+    // A FIFO named like an MP3 is refused like any other non-MP3 at once: nothing waits for
+    // a writer. Should the open wait after all, a writer appears after a long while and
+    // lets it go on, and the test fails rather than hangs.
+    void fifoIsRefusedWithoutWaiting() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath("pipe.mp3"));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool opened = false;
+        bool writerNeeded = false;
+        std::thread rescue([&] {
+            std::unique_lock lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return opened; })) {
+                writerNeeded = true;
+                lock.unlock();
+                const int fd = ::open(path.constData(), O_WRONLY);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+        MediaPlayer player;
+        QSignalSpy errors(&player, &MediaPlayer::MediaError);
+        openLikeTheProgram(player, QFile::decodeName(path));
+        {
+            std::lock_guard lock(mutex);
+            opened = true;
+        }
+        changed.notify_one();
+        rescue.join();
+        QVERIFY(!writerNeeded);
+        QCOMPARE(player.getItemInfo("Filetype"), QString());
+        QVERIFY(!player.isReadOnlyItem("Bitrate"));
+        player.play();
+        QTRY_COMPARE(errors.count(), 1);
     }
 
     void unreadableFile() {

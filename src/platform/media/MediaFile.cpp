@@ -29,9 +29,23 @@ MediaFile& MediaFile::operator=(MediaFile&& other) noexcept {
 }
 
 MediaFile MediaFile::open(const std::string& localPath) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer; only a regular file is kept,
-    // and for one the flag changes nothing.
-    return adopt(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is checked first and
+    // only a regular file is kept, in blocking mode again.
+    const int fd = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return {};
+    }
+    return adopt(fd);
 }
 
 MediaFile MediaFile::adopt(int fd) {

@@ -16,7 +16,8 @@ public:
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
 
-    // Fails for anything but a readable regular file (a directory, a missing path).
+    // Fails for anything but a readable regular file (a directory, a FIFO, a device, a
+    // missing path), and never waits on what the path is.
     static MediaFile open(const std::string& localPath);
     // Takes ownership of an open descriptor.
     static MediaFile adopt(int fd);
