@@ -44,6 +44,7 @@ void wirePlayer(Program& program) {
     auto& player = program.frmPlayer();
     const auto& controls = player.controls();
     player.CloseRequested = [&program] { program.Shutdown(); };
+    player.FileDropped = [&program](const QString& path) { playback::OpenPath(program, path); };
 
     // The skin, the display and its labels move the window and open the menu.
     player.handlers = {run<mainwindow::Form_MouseDown>(program),

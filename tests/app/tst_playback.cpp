@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
 #include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "playback/ClockTick.h"
 #include "playback/FileState.h"
 #include "playback/OpenFile.h"
@@ -115,6 +117,7 @@ private slots:
     void openFileCancelKeepsPlaying();
     void openPath_data();
     void openPath();
+    void dropsOnTheWindow();
     void seekOnRelease();
 };
 
@@ -566,6 +569,49 @@ void PlaybackTest::openPath() {
         QCOMPARE(player.WMP.url(), QString());
         QVERIFY(!player.controls().lblTime[0]->Visible());
     }
+}
+
+namespace {
+
+// Offers a drag to the window as the window system does; true when the window takes it.
+bool offer(QWidget& window, const QByteArray& uris, bool drop) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uris);
+    const QPointF at(20, 100);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted() || !drop)
+        return enter.isAccepted();
+    QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &dropped);
+    return dropped.isAccepted();
+}
+
+}  // namespace
+
+// A file dropped on the window opens as the dialog's choice; a refused drop changes nothing,
+// and nothing is taken while a modal box is open.
+void PlaybackTest::dropsOnTheWindow() {
+    ProgramFixture program;
+    auto& player = program.player();
+    const QString song = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
+    QVERIFY(offer(player, QUrl::fromLocalFile(song).toEncoded(), true));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QCOMPARE(player.WMP.url(), song);
+
+    QVERIFY(!offer(player, "http://127.0.0.1/a.mp3\r\n", true));
+    QVERIFY(!offer(player, QUrl::fromLocalFile(QStringLiteral(MELODECK_FIXTURES_DIR)).toEncoded(),
+                   true));
+    bool takenWhileModal = true;
+    withNextMessageBox([&](QMessageBox&) {
+        takenWhileModal = offer(player, QUrl::fromLocalFile(song).toEncoded(), false);
+    });
+    platform::messageBox(&player, QStringLiteral("?"), platform::MbCritical, QStringLiteral("?"));
+    QVERIFY(!takenWhileModal);
+    platform::processEvents();
+    QCOMPARE(player.WMP.url(), song);
+    QCOMPARE(player.WMP.playState(), 3);
 }
 
 void PlaybackTest::seekOnRelease() {

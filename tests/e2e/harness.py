@@ -517,6 +517,33 @@ class Session:
             time.sleep(0.02)
         return True
 
+    def drop(self, mime_type, data, x, y):
+        """Drags data of a MIME type from a small XDND source (dragsource.cpp, built with
+        the tests) to the screen point (x, y) and drops it there. Returns how the target
+        answered: "copy" or "move" when it took the drop, "refused" when it did not."""
+        name = f"dragsource-{len(self._processes)}"
+        source = self.spawn(name, [os.environ["MELODECK_DRAG_SOURCE"], mime_type, data])
+        window = wait_until(lambda: self.find_windows(name="^Melodeck drag source$", pid=source.pid),
+                            message="the drag source's window")[0]
+        wait_until(lambda: self.is_viewable(window), message="the drag source on the screen")
+        sx, sy, sw, sh = self.geometry(window)
+        start = (sx + sw // 2, sy + sh // 2)
+        self.press(*start)
+        # The source must see motion before it looks for a target, and the target needs
+        # positions to answer before the drop.
+        steps = 16
+        for i in range(1, steps + 1):
+            time.sleep(0.03)
+            self.move_pointer(start[0] + (x - start[0]) * i / steps, start[1] + (y - start[1]) * i / steps)
+        for dx in (1, -1, 1, -1):
+            time.sleep(0.05)
+            self.move_pointer(x + dx, y)
+        time.sleep(0.2)
+        self.release()
+        answer = wait_until(lambda: re.search(r"drop: (\w+)", self.log_text(name)),
+                            message="the drag source's answer")
+        return answer.group(1)
+
     # Pictures and the clipboard --------------------------------------------------------
 
     def grab(self, region=None):

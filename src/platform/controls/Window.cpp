@@ -1,13 +1,17 @@
 #include "platform/controls/Window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 
+#include "platform/DroppedFile.h"
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
@@ -27,6 +31,8 @@ Window::Window(Kind kind)
     setAttribute(Qt::WA_TranslucentBackground);
     if (kind == ToolWindow) {
         setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
+    } else {
+        setAcceptDrops(true);
     }
 }
 
@@ -148,9 +154,40 @@ bool Window::event(QEvent* e) {
             qt::deliver(handlers, static_cast<QMouseEvent*>(e));
             e->accept();
             return true;
+        case QEvent::DragEnter:
+            draggedFile_ = FileDropped ? droppedLocalFile(*static_cast<QDropEvent*>(e)->mimeData())
+                                       : QString();
+            takeDrag(static_cast<QDropEvent*>(e));
+            return true;
+        case QEvent::DragMove:
+            takeDrag(static_cast<QDropEvent*>(e));
+            return true;
+        case QEvent::DragLeave:
+            draggedFile_.clear();
+            return true;
+        case QEvent::Drop:
+            if (takeDrag(static_cast<QDropEvent*>(e))) {
+                // After the drop has been answered, since opening a file may show a modal box.
+                QTimer::singleShot(0, this, [this, path = draggedFile_] {
+                    if (FileDropped)
+                        FileDropped(path);
+                });
+            }
+            draggedFile_.clear();
+            return true;
         default:
             return QWidget::event(e);
     }
+}
+
+bool Window::takeDrag(QDropEvent* event) {
+    if (draggedFile_.isEmpty() || QApplication::activeModalWidget()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
 void Window::paintEvent(QPaintEvent*) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QDropEvent;
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -61,6 +63,10 @@ public:
     // Key codes as the handlers receive them; only Escape is passed on.
     static constexpr int KeyEscape = 27;
     std::function<void(int KeyCode)> KeyPress;
+    // A local file dropped anywhere on a main window, called once the drop has been
+    // accepted. Every other drop is refused, and so is any drop while a modal window is
+    // open or when this is not set.
+    std::function<void(const QString& path)> FileDropped;
 
 protected:
     bool event(QEvent* event) override;
@@ -71,6 +77,7 @@ protected:
 
 private:
     void applyPosition();
+    bool takeDrag(QDropEvent* event);
 
     Picture picture_;
     Colour backColor_ = 0;
@@ -80,6 +87,7 @@ private:
     Twips height_ = 0;
     bool loaded_ = true;
     bool unloading_ = false;
+    QString draggedFile_;
 };
 
 }  // namespace platform
