@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setUpApplication();
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int seconds = QString::fromLocal8Bit(argv[2]).toInt();
     const bool repeat = argc > 3 && QByteArray(argv[3]) == "repeat";

@@ -12,7 +12,7 @@ run_packages=(
     fonts-liberation
 )
 test_packages=(
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl
     sox libsox-fmt-mp3 lame mpg123 mpv python3
 )

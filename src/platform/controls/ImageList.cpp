@@ -5,7 +5,8 @@ namespace platform {
 ImageList::ImageList() : pictures_(kCount) {}
 
 Picture ImageList::ListImages(int index) const {
-    if (index < 1 || index > kCount) return {};
+    if (index < 1 || index > kCount)
+        return {};
     // Read on first use: start-up needs only a few of the pictures.
     Picture& picture = pictures_[static_cast<size_t>(index - 1)];
     if (picture.isNull()) {
