@@ -6,7 +6,8 @@
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/Mp3Probe.h"
 #include "platform/media/Producer.h"
-#include "platform/media/TagData.h"
+#include "platform/media/TagCompactor.h"
+#include "platform/media/TagReader.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include "core/Program.h"
 #include "core/Settings.h"
-#include "mainwindow/Dragging.h"
+#include "mainwindow/FormMouse.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"

@@ -83,18 +83,4 @@ void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t
     state.buttonHeld = platform::False;
 }
 
-void Form_MouseMove(core::Program& program, std::int16_t, std::int16_t, float, float) {
-    auto& state = program.state;
-    if (state.hoveredButton == core::PlayerState::kNoButton ||
-        state.buttonHeld != platform::False || !isButtonIndex(state.hoveredButton)) {
-        return;
-    }
-    auto& player = program.frmPlayer();
-    const auto hovered = static_cast<mainwindow::Button>(state.hoveredButton);
-    // A button that lost its file in the meantime keeps its no-file picture.
-    if (player.controls().button(hovered).Enabled())
-        player.showButton(hovered, ButtonLook::Normal);
-    state.hoveredButton = core::PlayerState::kNoButton;
-}
-
 }  // namespace mainwindow

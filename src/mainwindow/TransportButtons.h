@@ -15,8 +15,5 @@ void imgButtons_MouseMove(core::Program& program, std::int16_t Index, std::int16
 // The one place the transport and window commands are carried out; the menu calls it too.
 void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t Button,
                         std::int16_t Shift, float X, float Y);
-// A move over the bare skin gives the last hovered button its normal picture back.
-void Form_MouseMove(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                    float Y);
 
 }  // namespace mainwindow

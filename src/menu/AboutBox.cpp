@@ -1,7 +1,7 @@
+#include "menu/AboutBox.h"
 #include "core/AppTitle.h"
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "menu/Boxes.h"
 #include "platform/MessageBox.h"
 
 namespace menu {

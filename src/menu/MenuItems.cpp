@@ -4,7 +4,8 @@
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
-#include "menu/Boxes.h"
+#include "menu/AboutBox.h"
+#include "menu/PropertiesBox.h"
 #include "playback/OpenFile.h"
 
 namespace menu {

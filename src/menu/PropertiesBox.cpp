@@ -1,8 +1,8 @@
+#include "menu/PropertiesBox.h"
 #include "core/AppTitle.h"
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/TrackInfo.h"
-#include "menu/Boxes.h"
 #include "platform/MessageBox.h"
 #include "platform/media/MediaPlayer.h"
 

@@ -8,7 +8,8 @@
 #include <QTimer>
 
 #include "ProgramFixture.h"
-#include "menu/Boxes.h"
+#include "menu/AboutBox.h"
+#include "menu/PropertiesBox.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "playback/FileState.h"

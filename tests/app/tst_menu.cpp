@@ -10,8 +10,9 @@
 #include <QTimer>
 
 #include "ProgramFixture.h"
-#include "menu/Boxes.h"
+#include "menu/AboutBox.h"
 #include "menu/PopupMenu.h"
+#include "menu/PropertiesBox.h"
 #include "platform/Desktop.h"
 #include "playback/FileState.h"
 

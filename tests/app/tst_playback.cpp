@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ProgramFixture.h"
+#include "mainwindow/FormMouse.h"
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TrackInfo.h"
 #include "mainwindow/TransportButtons.h"

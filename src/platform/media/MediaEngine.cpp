@@ -33,6 +33,7 @@
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
+#include "platform/media/TagCompactor.h"
 
 #include <QFile>
 #include <QMetaObject>

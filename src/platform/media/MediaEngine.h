@@ -5,7 +5,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/Mp3Probe.h"
 #include "platform/media/Renderer.h"
-#include "platform/media/TagData.h"
+#include "platform/media/TagReader.h"
 
 #include <QString>
 #include <atomic>

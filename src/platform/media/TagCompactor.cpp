@@ -1,4 +1,4 @@
-#include "platform/media/TagData.h"
+#include "platform/media/TagCompactor.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
+#include "platform/media/TagReader.h"
 #include "platform/media/LegacyText.h"
-#include "platform/media/TagData.h"
 
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>

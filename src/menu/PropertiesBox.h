@@ -30,8 +30,4 @@ QString propertiesText(const FileProperties& properties);
 QString filePropertiesCaption();
 void showFileProperties(core::Program& program);
 
-QString aboutText();
-QString aboutCaption();
-void showAbout(core::Program& program);
-
 }  // namespace menu

@@ -2,20 +2,9 @@
 
 #include "platform/media/Mp3Probe.h"
 
-#include <QString>
 #include <string>
 
 namespace platform {
-
-// The tag attributes of one file, as the player answers for them.
-struct TrackTags {
-    QString album;
-    QString title;
-    QString artist;
-    QString comment;
-    QString genre;
-    QString year;
-};
 
 // At most this much of an ID3v2 tag is kept, however large the tag: frames past it are
 // left out unread. Far above the text of any real tag; pictures are left out anyway, but a
@@ -27,11 +16,5 @@ constexpr int64_t kMaxTagBytesKept = 4 << 20;
 // kMaxTagBytesKept, followed by the ID3v1 tag at the end if there is one. Only frame
 // headers of frames left out are read.
 std::string compactTagBytes(const ReadAt& readAt, int64_t fileSize);
-
-// Parses what compactTagBytes() returns. Uses TagLib; call it on the UI thread only.
-TrackTags readTrackTags(const std::string& compactTags);
-
-// A genre as a name: ID3 numeric genres ("17", "(17)", "(17)Rock") become the name.
-QString genreName(const QString& raw);
 
 }  // namespace platform
