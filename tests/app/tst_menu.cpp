@@ -199,7 +199,7 @@ void MenuTest::windowAndPanel() {
     QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(popup.controls().picPopup->geometry(), QRect(0, 0, 168, 289));
     QCOMPARE(popup.controls().picPopup->BackColor(), kRestColour);
-    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{0});
+    QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{0});
 }
 
 void MenuTest::opensAtPointer_data() {
@@ -272,7 +272,7 @@ void MenuTest::hoverMovesBetweenItemsAndSwitches() {
     QCOMPARE(highlighted(popup), QStringLiteral("chk 1"));
     hover(popup.controls().lblPopup[14]);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 14"));
-    QCOMPARE(popup.controls().chkPopup[1]->ForeColor(), kEnabledColour);
+    QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::Repeat).ForeColor(), kEnabledColour);
 }
 
 void MenuTest::reopenedMenuShowsNoHighlight() {
@@ -487,14 +487,14 @@ void MenuTest::alwaysOnTopSwitch() {
     QVERIFY(!player.isTopmost());
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[0]);
-    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{1});
+    QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{1});
     QVERIFY(!popup.isVisible());
     QVERIFY(player.isTopmost());
     QVERIFY(player.isVisible());
 
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[0]);
-    QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{0});
+    QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{0});
     QVERIFY(!popup.isVisible());
     QVERIFY(!player.isTopmost());
     QVERIFY(player.isVisible());
@@ -504,7 +504,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
     ProgramFixture f;
     auto& popup = f.popup();
     auto& player = f.player();
-    popup.controls().chkPopup[0]->setValue(1);
+    popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     QVERIFY(player.isTopmost());
     openMenuAt(*f, {100, 100});
     QVERIFY(!player.isTopmost());
@@ -512,7 +512,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
     QTest::keyClick(&popup, Qt::Key_Escape);
     QVERIFY(player.isTopmost());
 
-    popup.controls().chkPopup[0]->setValue(0);
+    popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(0);
     openMenuAt(*f, {100, 100});
     QTest::keyClick(&popup, Qt::Key_Escape);
     QVERIFY(!player.isTopmost());
@@ -520,7 +520,7 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
 
 void MenuTest::alwaysOnTopStoredTickedAppliesAtStartUp() {
     ProgramFixture f("[General]\r\nOnTop=1\r\n");
-    QCOMPARE(f.popup().controls().chkPopup[0]->Value(), std::int16_t{1});
+    QCOMPARE(f.popup().controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{1});
     QVERIFY(f.player().isTopmost());
     QVERIFY(f.player().isVisible());
     QVERIFY(!f.popup().isVisible());
@@ -533,7 +533,7 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
     const int volume = player.WMP.volume();
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[1]);
-    QCOMPARE(popup.controls().chkPopup[1]->Value(), std::int16_t{1});
+    QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::Repeat).Value(), std::int16_t{1});
     QVERIFY(!popup.isVisible());
     QVERIFY(!player.isTopmost());
     QCOMPARE(player.WMP.volume(), volume);
@@ -544,12 +544,12 @@ void MenuTest::switchHandlerRunsWhenProgramSetsState() {
     ProgramFixture f;
     auto& popup = f.popup();
     hover(popup.controls().lblPopup[0]);
-    popup.controls().chkPopup[0]->setValue(1);
+    popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     QVERIFY(f.player().isTopmost());
     QVERIFY(!popup.isVisible());
     // The closing steps ran, so the colours are back to rest.
     QCOMPARE(highlighted(popup), QString());
-    popup.controls().chkPopup[0]->setValue(0);
+    popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(0);
     QVERIFY(!f.player().isTopmost());
 }
 

@@ -213,9 +213,9 @@ void PlaybackTest::fileLoadedLook() {
         QStringLiteral("Přehrávání: 128 kb/s        ")));
     QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
     QCOMPARE(player.controls().picDisplay->Width(), player.controls().lbl_Info->Width() + 20);
-    QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
-    QCOMPARE(player.controls().lblTime[1]->Caption(), player.WMP.durationString());
-    QVERIFY(player.controls().lblTime[0]->Visible() && player.controls().lblTime[1]->Visible());
+    QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.controls().lengthTime().Caption(), player.WMP.durationString());
+    QVERIFY(player.controls().positionTime().Visible() && player.controls().lengthTime().Visible());
     QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
     QVERIFY(player.controls().PB->Enabled());
     for (int i : {1, 4, 5, 6, 7, 8}) {
@@ -230,7 +230,7 @@ void PlaybackTest::noFileLookTwice() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    const QString length = player.controls().lblTime[1]->Caption();
+    const QString length = player.controls().lengthTime().Caption();
     const float max = player.controls().PB->Max();
     for (int round = 0; round < 2; ++round) {
         playback::ApplyFileState(*program, False);
@@ -243,9 +243,9 @@ void PlaybackTest::noFileLookTwice() {
         QCOMPARE(player.controls().lbl_Info->Caption(),
                  QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
         QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
-        QVERIFY(!player.controls().lblTime[0]->Visible() &&
-                !player.controls().lblTime[1]->Visible());
-        QCOMPARE(player.controls().lblTime[1]->Caption(), length);
+        QVERIFY(!player.controls().positionTime().Visible() &&
+                !player.controls().lengthTime().Visible());
+        QCOMPARE(player.controls().lengthTime().Caption(), length);
         QCOMPARE(player.controls().PB->Max(), max);
         QCOMPARE(player.controls().PB->Value(), 0.0f);
         QVERIFY(!player.controls().PB->Enabled());
@@ -345,7 +345,7 @@ void PlaybackTest::transportCommands() {
 
     click(*program, 0);  // rewind
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
-    QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
+    QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 22));
     QCOMPARE(player.controls().imgDisplay_Mark->size(), QSize(12, 6));
     QCOMPARE(player.controls().imgDisplay_Mark->Left(), 3480.0f);
@@ -360,7 +360,7 @@ void PlaybackTest::transportCommands() {
 
     click(*program, 4);  // fast forward
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Max());
-    QCOMPARE(player.controls().lblTime[0]->Caption(), player.controls().lblTime[1]->Caption());
+    QCOMPARE(player.controls().positionTime().Caption(), player.controls().lengthTime().Caption());
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 26));
     QTRY_COMPARE(player.WMP.playState(), 1);
 
@@ -403,7 +403,10 @@ void PlaybackTest::endOfFile() {
     QFETCH(int, repeat);
     ProgramFixture program;
     auto& player = program.player();
-    program.popup().controls().chkPopup[1]->setValue(static_cast<std::int16_t>(repeat));
+    program.popup()
+        .controls()
+        .switchBox(menu::MenuSwitch::Repeat)
+        .setValue(static_cast<std::int16_t>(repeat));
     loadAndPlay(program, QStringLiteral("short-1s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
@@ -416,9 +419,9 @@ void PlaybackTest::endOfFile() {
         QTRY_COMPARE_WITH_TIMEOUT(player.WMP.playState(), 1, 5000);
         QTRY_COMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
         QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
-        QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
+        QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
         QCOMPARE(player.controls().PB->Value(), 0.0f);
-        QVERIFY(player.controls().lblTime[0]->Visible());
+        QVERIFY(player.controls().positionTime().Visible());
         QVERIFY(player.controls().imgButtons[2]->Enabled());
     }
 }
@@ -426,7 +429,7 @@ void PlaybackTest::endOfFile() {
 void PlaybackTest::stopWithRepeatDoesNotRestart() {
     ProgramFixture program;
     auto& player = program.player();
-    program.popup().controls().chkPopup[1]->setValue(1);
+    program.popup().controls().switchBox(menu::MenuSwitch::Repeat).setValue(1);
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
     click(*program, 3);
@@ -503,7 +506,7 @@ void PlaybackTest::openFileDialogLoop() {
         QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
     QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
-    QVERIFY(player.controls().lblTime[0]->Visible());
+    QVERIFY(player.controls().positionTime().Visible());
     QTRY_COMPARE(player.WMP.playState(), 3);
 
     // A rejected file while one plays: the no-file look, then the dialog again; cancel.
@@ -512,7 +515,7 @@ void PlaybackTest::openFileDialogLoop() {
     playback::OpenFile(*program);
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(player.WMP.url(), QString());
-    QVERIFY(!player.controls().lblTime[0]->Visible());
+    QVERIFY(!player.controls().positionTime().Visible());
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("wave.mp3")));
 }
 
@@ -560,7 +563,7 @@ void PlaybackTest::openPath() {
         QVERIFY(answers.messages.isEmpty());
         QCOMPARE(answers.files.size(), 1);  // no dialog
         QCOMPARE(player.WMP.url(), path);
-        QVERIFY(player.controls().lblTime[0]->Visible());
+        QVERIFY(player.controls().positionTime().Visible());
         QTRY_COMPARE(player.WMP.playState(), 3);
     } else {
         QCOMPARE(answers.messages,
@@ -568,7 +571,7 @@ void PlaybackTest::openPath() {
                      "Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
         QVERIFY(answers.files.isEmpty());  // the dialog came and was cancelled
         QCOMPARE(player.WMP.url(), QString());
-        QVERIFY(!player.controls().lblTime[0]->Visible());
+        QVERIFY(!player.controls().positionTime().Visible());
     }
 }
 
@@ -626,12 +629,12 @@ void PlaybackTest::seekOnRelease() {
         mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
                                  player.controls().PB->Width() / 2);
     QVERIFY(qAbs(player.WMP.currentPosition() - expected) < 0.5);
-    QCOMPARE(player.controls().lblTime[0]->Caption(), player.WMP.currentPositionString());
+    QCOMPARE(player.controls().positionTime().Caption(), player.WMP.currentPositionString());
     QVERIFY(qAbs(player.controls().PB->Value() - expected) < 0.5);
     // No file: the seek still runs and shows what the player reports.
     playback::ApplyFileState(*program, False);
     mainwindow::PB_MouseUp(*program, 1, 0, 100, 0);
-    QCOMPARE(player.controls().lblTime[0]->Caption(), player.WMP.currentPositionString());
+    QCOMPARE(player.controls().positionTime().Caption(), player.WMP.currentPositionString());
 }
 
 QTEST_MAIN(PlaybackTest)

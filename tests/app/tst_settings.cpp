@@ -94,8 +94,8 @@ void SettingsTest::load() {
     auto& player = program.player();
     QCOMPARE(player.Left(), qIsNaN(left) ? defaultLeft() : left);
     QCOMPARE(player.Top(), qIsNaN(top) ? defaultTop() : top);
-    QCOMPARE(int(program.popup().controls().chkPopup[0]->Value()), onTop);
-    QCOMPARE(int(program.popup().controls().chkPopup[1]->Value()), repeat);
+    QCOMPARE(int(program.popup().controls().switchBox(menu::MenuSwitch::OnTop).Value()), onTop);
+    QCOMPARE(int(program.popup().controls().switchBox(menu::MenuSwitch::Repeat).Value()), repeat);
     QCOMPARE(player.controls().lblStatus->Caption(), status);
     QCOMPARE(player.controls().imgVolume->Tag() + QStringLiteral("% hlasitost"), status);
     QCOMPARE(player.isTopmost(), onTop == 1);
@@ -145,7 +145,7 @@ void SettingsTest::secondRunUpdatesInPlace() {
     auto& player = program.player();
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("20% hlasitost"));
     player.WMP.setVolume(40);
-    program.popup().controls().chkPopup[0]->setValue(1);
+    program.popup().controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     player.setLeft(750);
     program->Shutdown();
     const QByteArray expected =

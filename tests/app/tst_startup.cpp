@@ -142,8 +142,8 @@ void StartupTest::colours() {
     QCOMPARE(player.controls().lbl_Info->ForeColor(), 0x0000FFFFu);
     QCOMPARE(player.controls().lbl_Info_SH->ForeColor(), 0x00E0E0E0u);
     QCOMPARE(player.controls().lblStatus->ForeColor(), 0x0080FFFFu);
-    QCOMPARE(player.controls().lblTime[0]->ForeColor(), 0x00C0FFC0u);
-    QCOMPARE(player.controls().lblTime[1]->ForeColor(), 0x00C0FFFFu);
+    QCOMPARE(player.controls().positionTime().ForeColor(), 0x00C0FFC0u);
+    QCOMPARE(player.controls().lengthTime().ForeColor(), 0x00C0FFFFu);
     for (auto* label :
          {player.controls().lbl_Info, player.controls().lbl_Info_SH, player.controls().lblStatus,
           player.controls().lblTime[0], player.controls().lblTime[1]}) {
