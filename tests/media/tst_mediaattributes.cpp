@@ -3,6 +3,7 @@
 #include "MediaTestSupport.h"
 #include "platform/media/LegacyText.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/TagCompactor.h"
 #include "platform/media/TagReader.h"
 
 #include <fcntl.h>
