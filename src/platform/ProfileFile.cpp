@@ -162,7 +162,8 @@ QString ProfileFile::value(QStringView section, QStringView key, QStringView def
     }
     const QByteArray& text = lines_[index].text;
     QByteArray raw = text.mid(keySeparator(text) + 1).trimmed();
-    if (raw.size() >= 2 && raw.startsWith('"') && raw.endsWith('"')) {
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') &&
+        raw.back() == raw.front()) {
         raw = raw.mid(1, raw.size() - 2);
     }
     return cutToBuffer(QString::fromUtf8(raw), bufferSize);

@@ -15,8 +15,8 @@ namespace platform {
 // header; the name is what lies between the two, without its surrounding blanks. Within a
 // section, a line holding "=" is a key line: the key is the text before the first "=", the
 // value the text after it, both without surrounding blanks, and a value enclosed in one pair of
-// double quotes loses them. A line starting with ";" is a comment; blank lines and all other
-// lines are kept but carry nothing, and so do lines before the first header. Section and key
+// double or single quotes loses them. A line starting with ";" is a comment; blank lines and all
+// other lines are kept but carry nothing, and so do lines before the first header. Section and key
 // names are compared without regard to case (of UTF-8 text) or surrounding blanks; where a name
 // appears twice, the first section and within it the first key win.
 //

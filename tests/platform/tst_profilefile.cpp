@@ -103,6 +103,18 @@ void TestProfileFile::read_data() {
         << "50" << kBufferSize << "\"40\"";
     QTest::newRow("a lone quote stays") << true << QByteArray("[General]\nVolume=\"\n") << "Volume"
                                         << "50" << kBufferSize << "\"";
+    QTest::newRow("single-quoted value")
+        << true << QByteArray("[General]\nVolume=' 40 '\n") << "Volume"
+        << "50" << kBufferSize << " 40 ";
+    QTest::newRow("only one pair of single quotes")
+        << true << QByteArray("[General]\nVolume=''40''\n") << "Volume"
+        << "50" << kBufferSize << "'40'";
+    QTest::newRow("mixed quotes stay")
+        << true << QByteArray("[General]\nVolume='40\"\n") << "Volume"
+        << "50" << kBufferSize << "'40\"";
+    QTest::newRow("a lone single quote stays")
+        << true << QByteArray("[General]\nVolume='\n") << "Volume"
+        << "50" << kBufferSize << "'";
     QTest::newRow("comment lines")
         << true << QByteArray("; [General]\n[General]\n;Volume=10\n  ; Volume=11\nVolume=12\n")
         << "Volume"
