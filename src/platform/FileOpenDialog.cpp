@@ -5,6 +5,28 @@
 
 namespace platform {
 
+QStringList qtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            continue;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            // "*.*" means every file, also a name without a dot.
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        patterns.removeAll(QString());
+        if (patterns.isEmpty())
+            patterns.append(QStringLiteral("*"));
+        filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
+    }
+    return filters;
+}
+
 bool FileOpenDialog::ShowOpen() {
     QFileDialog dialog(owner_, DialogTitle);
     // Qt's own dialog everywhere: the same look and Czech texts on every desktop.
@@ -12,14 +34,13 @@ bool FileOpenDialog::ShowOpen() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode((Flags & FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
 
-    const QStringList parts = Filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (!parts[i].isEmpty())
-            filters.append(parts[i]);
-    }
-    if (!filters.isEmpty())
+    const QStringList filters = qtNameFilters(Filter);
+    if (!filters.isEmpty()) {
+        // The list shows each description as given; the patterns ride in a last pair of
+        // parentheses, which this option keeps out of sight.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(filters);
+    }
     // File names match the patterns whatever their letter case (".MP3" too).
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 

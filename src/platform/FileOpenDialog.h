@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -27,5 +28,9 @@ public:
 private:
     QWidget* owner_;
 };
+
+// The dialog's filter text ("Description|pattern;pattern|...") as Qt's name filters: each
+// description followed by its patterns in parentheses, where "*.*" becomes "*".
+QStringList qtNameFilters(const QString& filter);
 
 }  // namespace platform
