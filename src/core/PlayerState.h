@@ -13,7 +13,9 @@ struct PlayerState {
     std::int16_t hoveredButton = 0;  // the button showing its hover picture, or kNoButton
     platform::Flag buttonHeld = 0;   // a left press on a button until the next release there
     platform::Flag clickArmed = 0;   // a press began on a clickable picture
-    platform::Flag userStop = 0;     // the next stopped notification comes from a command
+    // Stops asked for by a transport command whose stopped notification has not come yet; each
+    // such notification takes one, so two quick stops are never taken for the end of the file.
+    std::int16_t pendingUserStops = 0;
 };
 
 }  // namespace core

@@ -7,13 +7,21 @@ namespace mainwindow {
 
 namespace {
 
+// Stops the player for a transport command, so that its stopped notification is known as the
+// user's. With no media open the player stops nothing and reports nothing.
+void stopByUser(core::Program& program) {
+    auto& player = program.frmPlayer();
+    if (!player.WMP.url().isEmpty())
+        ++program.state.pendingUserStops;
+    player.WMP.stop();
+}
+
 // Rewind and stop: back to the beginning, stopped by the user.
 void stopAtStart(core::Program& program) {
     auto& player = program.frmPlayer();
     auto* bar = player.controls().PB;
     bar->setValue(bar->Min());
-    program.state.userStop = platform::True;
-    player.WMP.stop();
+    stopByUser(program);
     player.showPositionTime(PlayerWindow::startTimeText());
 }
 
@@ -35,8 +43,7 @@ void runCommand(core::Program& program, Button button) {
             break;
         case Button::FastForward:
             bar->setValue(bar->Max());
-            program.state.userStop = platform::True;
-            player.WMP.stop();
+            stopByUser(program);
             player.showPositionTime(player.controls().lengthTime().Caption());
             break;
         case Button::Minimize:

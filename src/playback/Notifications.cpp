@@ -14,14 +14,16 @@ void WMP_PlayStateChange(core::Program& program, std::int32_t NewState) {
     if (NewState != platform::MediaPlayer::Stopped)
         return;
     auto& player = program.frmPlayer();
-    if (program.state.userStop == 0) {
-        if (program.frmPopup().isOn(menu::MenuSwitch::Repeat)) {
-            player.WMP.play();
-        } else {
-            player.showStopped();
-        }
+    if (program.state.pendingUserStops > 0) {
+        --program.state.pendingUserStops;  // the notification of a stop command
+        return;
     }
-    program.state.userStop = platform::False;
+    // The file has come to its end.
+    if (program.frmPopup().isOn(menu::MenuSwitch::Repeat)) {
+        player.WMP.play();
+    } else {
+        player.showStopped();
+    }
 }
 
 void WMP_MediaError(core::Program& program) {

@@ -420,7 +420,7 @@ void MenuTest::transportItems() {
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), tooltip);
     QCOMPARE(f->state.clickArmed, platform::False);
     if (index != 5) {
-        QCOMPARE(f->state.userStop, platform::True);
+        QCOMPARE(f->state.pendingUserStops, std::int16_t{1});
         QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Stopped));
     }
     player.WMP.stop();

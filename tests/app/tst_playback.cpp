@@ -109,7 +109,8 @@ private slots:
     void pauseThenPlayResumes();
     void endOfFile_data();
     void endOfFile();
-    void stopWithRepeatDoesNotRestart();
+    void userStopsWithRepeatDoNotRestart_data();
+    void userStopsWithRepeatDoNotRestart();
     void mediaErrorReturnsToNoFileLook();
     void volumeSteps_data();
     void volumeSteps();
@@ -352,7 +353,7 @@ void PlaybackTest::transportCommands() {
     QCOMPARE(player.controls().imgDisplay_Mark->Top(), 1155.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
     QTRY_COMPARE(player.WMP.playState(), 1);
-    QTRY_COMPARE(program->state.userStop, False);
+    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
 
     click(*program, 2);
     QTRY_COMPARE(player.WMP.playState(), 3);
@@ -426,16 +427,38 @@ void PlaybackTest::endOfFile() {
     }
 }
 
-void PlaybackTest::stopWithRepeatDoesNotRestart() {
+using Buttons = QList<std::int16_t>;
+
+void PlaybackTest::userStopsWithRepeatDoNotRestart_data() {
+    QTest::addColumn<Buttons>("buttons");
+    QTest::newRow("stop") << Buttons{3};
+    QTest::newRow("stop, stop") << Buttons{3, 3};
+    QTest::newRow("rewind, rewind") << Buttons{0, 0};
+    QTest::newRow("fast forward, fast forward") << Buttons{4, 4};
+    QTest::newRow("stop, rewind, fast forward") << Buttons{3, 0, 4};
+}
+
+void PlaybackTest::userStopsWithRepeatDoNotRestart() {
+    QFETCH(Buttons, buttons);
     ProgramFixture program;
     auto& player = program.player();
     program.popup().controls().switchBox(menu::MenuSwitch::Repeat).setValue(1);
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     QTRY_COMPARE(player.WMP.playState(), 3);
-    click(*program, 3);
-    QTRY_COMPARE(program->state.userStop, False);
-    QTest::qWait(200);
+    // All clicks before any of their notifications is handled, as in one batch of events.
+    for (const std::int16_t button : buttons)
+        click(*program, button);
+    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
+    QCoreApplication::processEvents();
     QCOMPARE(player.WMP.playState(), 1);
+    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, buttons.back() + 22));
+
+    // The end of the file is still told apart afterwards.
+    click(*program, 2);
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    player.WMP.setCurrentPosition(player.WMP.duration());  // as if played to the end
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    QVERIFY(player.WMP.currentPosition() < 1.0);
 }
 
 void PlaybackTest::mediaErrorReturnsToNoFileLook() {
