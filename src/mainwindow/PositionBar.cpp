@@ -63,7 +63,14 @@ void PB_MouseMove(core::Program& program, std::int16_t, std::int16_t, float X, f
 void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, float) {
     auto& player = program.frmPlayer();
     const auto* bar = player.controls().PB;
-    player.WMP.setCurrentPosition(seekPosition(bar->Max(), bar->Width(), X));
+    double position = seekPosition(bar->Max(), bar->Width(), X);
+    // A seek to the end ends the file; only playback may end that way. Stopped or paused, the
+    // last pixels of the bar go to the last moment before the end, and the state stays.
+    if (player.WMP.playState() != platform::MediaPlayer::Playing &&
+        position >= player.WMP.duration()) {
+        position = std::nextafter(player.WMP.duration(), 0.0);
+    }
+    player.WMP.setCurrentPosition(position);
     platform::processEvents();
     player.showPosition(player.WMP.currentPositionString(),
                         static_cast<float>(player.WMP.currentPosition()));

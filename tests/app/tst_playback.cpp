@@ -121,6 +121,8 @@ private slots:
     void openPath();
     void dropsOnTheWindow();
     void seekOnRelease();
+    void endOfBarKeepsState_data();
+    void endOfBarKeepsState();
 };
 
 void PlaybackTest::bitrateText_data() {
@@ -451,7 +453,8 @@ void PlaybackTest::userStopsWithRepeatDoNotRestart() {
     QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
     QCoreApplication::processEvents();
     QCOMPARE(player.WMP.playState(), 1);
-    QCOMPARE(player.imgDisplay_Mark->picture().name(), entry(*program, buttons.back() + 22));
+    QCOMPARE(player.controls().imgDisplay_Mark->picture().name(),
+             entry(*program, buttons.back() + 22));
 
     // The end of the file is still told apart afterwards.
     click(*program, 2);
@@ -658,6 +661,36 @@ void PlaybackTest::seekOnRelease() {
     playback::ApplyFileState(*program, False);
     mainwindow::PB_MouseUp(*program, 1, 0, 100, 0);
     QCOMPARE(player.controls().positionTime().Caption(), player.WMP.currentPositionString());
+}
+
+void PlaybackTest::endOfBarKeepsState_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<std::int16_t>("button");
+    QTest::newRow("stopped") << 1 << std::int16_t{3};
+    QTest::newRow("paused") << 2 << std::int16_t{1};
+}
+
+void PlaybackTest::endOfBarKeepsState() {
+    QFETCH(int, state);
+    QFETCH(std::int16_t, button);
+    ProgramFixture program;
+    auto& player = program.player();
+    program.popup().controls().chkPopup[1]->setValue(1);  // an end would start the file again
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    click(*program, button);
+    QTRY_COMPARE(player.WMP.playState(), state);
+    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
+
+    // The bar's last pixel seeks past the end.
+    const float lastPixel = player.controls().PB->Width() - 15;
+    QVERIFY(mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
+                                     lastPixel) > player.WMP.duration());
+    mainwindow::PB_MouseUp(*program, 1, 0, lastPixel, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(player.WMP.playState(), state);
+    QVERIFY(player.WMP.currentPosition() > player.WMP.duration() - 0.1);
+    QVERIFY(player.WMP.currentPosition() <= player.WMP.duration());
 }
 
 QTEST_MAIN(PlaybackTest)
