@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "platform/DroppedFile.h"
+#include "platform/controls/MenuWindowHints.h"
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
@@ -29,11 +30,8 @@ Window::Window(Kind kind)
                                           : Qt::Tool | Qt::FramelessWindowHint) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (kind == ToolWindow) {
-        setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
-    } else {
-        setAcceptDrops(true);
-    }
+    popupMenu_ = kind == ToolWindow;
+    setAcceptDrops(!popupMenu_);
 }
 
 Window::~Window() = default;
@@ -154,6 +152,11 @@ bool Window::event(QEvent* e) {
             qt::deliver(handlers, static_cast<QMouseEvent*>(e));
             e->accept();
             return true;
+        case QEvent::Show:
+            // Before the window system maps the window.
+            if (popupMenu_)
+                markAsPopupMenu(*this);
+            return QWidget::event(e);
         case QEvent::DragEnter:
             draggedFile_ = FileDropped ? droppedLocalFile(*static_cast<QDropEvent*>(e)->mimeData())
                                        : QString();

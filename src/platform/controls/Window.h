@@ -88,6 +88,7 @@ private:
     bool loaded_ = true;
     bool unloading_ = false;
     QString draggedFile_;
+    bool popupMenu_ = false;
 };
 
 }  // namespace platform
