@@ -47,10 +47,12 @@ void setAtomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
 }  // namespace
 
 void markAsPopupMenu(QWidget& window) {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window.windowHandle())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.windowHandle())
         return;
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
     const auto id = static_cast<xcb_window_t>(window.winId());
 
     setAtomList(connection, id, atom(connection, "_NET_WM_WINDOW_TYPE"),
