@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Program.h"
+#include "core/ScreenFit.h"
 #include "mainwindow/PlayerWindow.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
@@ -53,6 +54,14 @@ void LoadSettings(Program& program) {
                 platform::textToSingle(read(QStringLiteral("Top"), positionText(defaultTop)))) {
             player.setTop(*top);
         }
+        // A position stored for a screen that is gone would leave the window out of reach.
+        const ScreenPoint place =
+            reachablePosition({player.Left(), player.Top(), player.Width(), player.Height()},
+                              platform::screenAreas());
+        if (place.Left != player.Left())
+            player.setLeft(place.Left);
+        if (place.Top != player.Top())
+            player.setTop(place.Top);
     }
     applySwitch(popup, menu::MenuSwitch::OnTop,
                 platform::textToInt16(read(QStringLiteral("OnTop"), QStringLiteral("0"))));

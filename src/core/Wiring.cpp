@@ -3,6 +3,7 @@
 #include "core/Program.h"
 #include "core/Settings.h"
 #include "mainwindow/FormMouse.h"
+#include "mainwindow/Keyboard.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
@@ -45,6 +46,9 @@ void wirePlayer(Program& program) {
     const auto& controls = player.controls();
     player.CloseRequested = [&program] { program.Shutdown(); };
     player.FileDropped = [&program](const QString& path) { playback::OpenPath(program, path); };
+    player.KeyDown = [&program](std::int16_t KeyCode, std::int16_t Shift) {
+        mainwindow::Form_KeyDown(program, KeyCode, Shift);
+    };
 
     // The skin, the display and its labels move the window and open the menu.
     player.handlers = {run<mainwindow::Form_MouseDown>(program),
@@ -102,9 +106,8 @@ void wirePopup(Program& program) {
     popup.Deactivate = [&program] { menu::Form_Deactivate(program); };
     // Escape, and a request of the window system to close the menu, close it like a click
     // elsewhere; the menu window itself is unloaded only at shutdown.
-    popup.KeyPress = [&program](int key) {
-        if (key == platform::Window::KeyEscape)
-            menu::Form_Deactivate(program);
+    popup.KeyDown = [&program](std::int16_t KeyCode, std::int16_t Shift) {
+        menu::Form_KeyDown(program, KeyCode, Shift);
     };
     popup.CloseRequested = [&program] { menu::Form_Deactivate(program); };
 }

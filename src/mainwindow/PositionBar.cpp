@@ -1,5 +1,6 @@
 #include "mainwindow/PositionBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Program.h"
@@ -63,7 +64,11 @@ void PB_MouseMove(core::Program& program, std::int16_t, std::int16_t, float X, f
 void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, float) {
     auto& player = program.frmPlayer();
     const auto* bar = player.controls().PB;
-    double position = seekPosition(bar->Max(), bar->Width(), X);
+    seekTo(program, seekPosition(bar->Max(), bar->Width(), X));
+}
+
+void seekTo(core::Program& program, double position) {
+    auto& player = program.frmPlayer();
     // A seek to the end ends the file; only playback may end that way. Stopped or paused, the
     // last pixels of the bar go to the last moment before the end, and the state stays.
     if (player.WMP.playState() != platform::MediaPlayer::Playing &&
@@ -75,6 +80,13 @@ void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, flo
     player.showPosition(player.WMP.currentPositionString(),
                         static_cast<float>(player.WMP.currentPosition()));
     platform::processEvents();
+}
+
+void seekBy(core::Program& program, double seconds) {
+    auto& player = program.frmPlayer();
+    if (!player.controls().PB->Enabled())
+        return;
+    seekTo(program, std::max(0.0, player.WMP.currentPosition() + seconds));
 }
 
 }  // namespace mainwindow

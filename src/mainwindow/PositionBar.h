@@ -14,6 +14,12 @@ QString positionTooltipText(float Max, float Width, float X);
 // The position a release at X seeks to, in seconds.
 double seekPosition(float Max, float Width, float X);
 
+// Seeks to a position in seconds and shows it, as a release on the bar does.
+void seekTo(core::Program& program, double seconds);
+// Seeks by an offset from the current position, not before the beginning; nothing while the
+// bar takes no input (no file loaded).
+void seekBy(core::Program& program, double seconds);
+
 void PB_MouseMove(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
                   float Y);
 void PB_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X, float Y);

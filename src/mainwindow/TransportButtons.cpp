@@ -90,4 +90,11 @@ void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t
     state.buttonHeld = platform::False;
 }
 
+void clickButton(core::Program& program, Button which) {
+    if (!program.frmPlayer().controls().button(which).Enabled())
+        return;
+    imgButtons_MouseDown(program, indexOf(which), platform::LeftButton, 0, 0, 0);
+    imgButtons_MouseUp(program, indexOf(which), platform::LeftButton, 0, 0, 0);
+}
+
 }  // namespace mainwindow

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "mainwindow/Buttons.h"
+
 namespace core {
 class Program;
 }
@@ -15,5 +17,8 @@ void imgButtons_MouseMove(core::Program& program, std::int16_t Index, std::int16
 // The one place the transport and window commands are carried out; the menu calls it too.
 void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t Button,
                         std::int16_t Shift, float X, float Y);
+// A whole left click on a button, as the keyboard and assistive technology give it;
+// nothing for a button that is disabled (no file loaded).
+void clickButton(core::Program& program, Button which);
 
 }  // namespace mainwindow

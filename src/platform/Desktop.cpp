@@ -71,6 +71,23 @@ float twipsPerPixelY() {
     return kTwipsPerPixel;
 }
 
+std::vector<ScreenArea> screenAreas() {
+    std::vector<ScreenArea> areas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({static_cast<Twips>(r.x()) * kTwipsPerPixel,
+                         static_cast<Twips>(r.y()) * kTwipsPerPixel,
+                         static_cast<Twips>(r.width()) * kTwipsPerPixel,
+                         static_cast<Twips>(r.height()) * kTwipsPerPixel});
+    }
+    return areas;
+}
+
 void cursorPosition(int& x, int& y) {
     const QPoint p = QCursor::pos();
     x = p.x();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "platform/controls/Units.h"
 
@@ -23,6 +24,15 @@ Twips screenWidth();
 Twips screenHeight();
 float twipsPerPixelX();
 float twipsPerPixelY();
+// A rectangle of the desktop in twips.
+struct ScreenArea {
+    Twips Left;
+    Twips Top;
+    Twips Width;
+    Twips Height;
+};
+// The part of each screen that windows may use (without the panels), primary screen first.
+std::vector<ScreenArea> screenAreas();
 // The pointer's position in screen pixels.
 void cursorPosition(int& x, int& y);
 // False on a native Wayland session, where a window cannot place itself.

@@ -20,6 +20,11 @@ void imgLogo_MouseUp(core::Program& program, std::int16_t Button, std::int16_t, 
     }
 }
 
+void clickLogo(core::Program& program) {
+    imgLogo_MouseDown(program, platform::LeftButton, 0, 0, 0);
+    imgLogo_MouseUp(program, platform::LeftButton, 0, 0, 0);
+}
+
 namespace {
 
 void prepareDialog(platform::FileOpenDialog& dialog) {

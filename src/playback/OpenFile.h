@@ -22,5 +22,7 @@ void imgLogo_MouseDown(core::Program& program, std::int16_t Button, std::int16_t
                        float Y);
 void imgLogo_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
                      float Y);
+// A left click on the logo, as the keyboard and assistive technology give it.
+void clickLogo(core::Program& program);
 
 }  // namespace playback

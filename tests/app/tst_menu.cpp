@@ -204,22 +204,34 @@ void MenuTest::windowAndPanel() {
 
 void MenuTest::opensAtPointer_data() {
     QTest::addColumn<QPoint>("pointer");
-    QTest::newRow("middle of the screen") << QPoint(200, 150);
-    // Not fitted to the screen: the menu reaches past the bottom-right corner.
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    QTest::newRow("bottom-right corner") << QPoint(screen.width() - 10, screen.height() - 10);
+    QTest::addColumn<QPoint>("corner");  // the menu's top-left corner
+    const QSize menu(168, 289);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("middle of the screen") << QPoint(200, 150) << QPoint(200, 150);
+    // Near an edge the menu opens on the other side of the pointer, as native menus do.
+    const QPoint nearCorner(screen.right() - 10, screen.bottom() - 10);
+    QTest::newRow("bottom-right corner")
+        << nearCorner << nearCorner - QPoint(menu.width(), menu.height());
+    QTest::newRow("right edge") << QPoint(screen.right() - 5, 100)
+                                << QPoint(screen.right() - 5 - menu.width(), 100);
+    QTest::newRow("bottom edge") << QPoint(100, screen.bottom())
+                                 << QPoint(100, screen.bottom() - menu.height());
+    QTest::newRow("just fits") << QPoint(screen.right() + 1 - menu.width(), 0)
+                               << QPoint(screen.right() + 1 - menu.width(), 0);
 }
 
 void MenuTest::opensAtPointer() {
     QFETCH(QPoint, pointer);
+    QFETCH(QPoint, corner);
     ProgramFixture f;
     openMenuAt(*f, pointer);
     auto& popup = f.popup();
     QVERIFY(popup.isVisible());
     QVERIFY(popup.isActiveWindow());
-    QCOMPARE(popup.Left(), pointer.x() * 15.0f);
-    QCOMPARE(popup.Top(), pointer.y() * 15.0f);
-    QCOMPARE(popup.pos(), pointer);
+    QCOMPARE(popup.Left(), corner.x() * 15.0f);
+    QCOMPARE(popup.Top(), corner.y() * 15.0f);
+    QCOMPARE(popup.pos(), corner);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(popup.frameGeometry()));
     QCOMPARE(highlighted(popup), QString());
 }
 

@@ -1,5 +1,7 @@
 // The settings file as start-up reads it and shutdown writes it.
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "ProgramFixture.h"
@@ -74,8 +76,23 @@ void SettingsTest::load_data() {
     QTest::newRow("greyed and refused switch states")
         << QByteArray("[General]\nOnTop=2\nRepeat=3\n") << byDefault << byDefault << 2 << 0
         << "50% hlasitost";
+    // A window that could not be grabbed is moved fully onto the nearest screen; one that
+    // shows at least 48 x 48 pixels stays where it was stored.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const float rightmost = float(screen.right() + 1 - 337) * 15;
+    const float lowest = float(screen.bottom() + 1 - 336) * 15;
     QTest::newRow("far beyond the screen") << QByteArray("[General]\nLeft=99999\nTop=-300\n")
-                                           << 99999.0f << -300.0f << 0 << 1 << "50% hlasitost";
+                                           << rightmost << 0.0f << 0 << 1 << "50% hlasitost";
+    QTest::newRow("far before the screen") << QByteArray("[General]\nLeft=-1e6\nTop=-90000\n")
+                                           << 0.0f << 0.0f << 0 << 1 << "50% hlasitost";
+    QTest::newRow("48 pixels on the screen")
+        << QByteArray("[General]\nLeft=-4335\nTop=") + QByteArray::number(lowest + 288 * 15) + "\n"
+        << -4335.0f << lowest + 288 * 15 << 0 << 1 << "50% hlasitost";
+    QTest::newRow("47 pixels across") << QByteArray("[General]\nLeft=-4350\nTop=0\n") << 0.0f
+                                      << 0.0f << 0 << 1 << "50% hlasitost";
+    QTest::newRow("47 pixels down")
+        << QByteArray("[General]\nLeft=0\nTop=") + QByteArray::number(lowest + 289 * 15) + "\n"
+        << 0.0f << lowest << 0 << 1 << "50% hlasitost";
     QTest::newRow("binary garbage") << QByteArray("\x00\xff[Gen\x01\n=\n\x80\x81", 12) << byDefault
                                     << byDefault << 0 << 1 << "50% hlasitost";
     QTest::newRow("40000-character value")

@@ -1,5 +1,7 @@
 #include "platform/controls/QtTerms.h"
 
+#include "platform/controls/Keys.h"
+
 namespace platform::qt {
 
 std::int16_t buttonCode(Qt::MouseButton button) {
@@ -35,6 +37,38 @@ std::int16_t shiftCode(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::AltModifier)
         code |= AltMask;
     return code;
+}
+
+std::int16_t keyCode(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return KeyReturn;
+        case Qt::Key_Escape:
+            return KeyEscape;
+        case Qt::Key_Space:
+            return KeySpace;
+        case Qt::Key_Left:
+            return KeyLeft;
+        case Qt::Key_Up:
+            return KeyUp;
+        case Qt::Key_Right:
+            return KeyRight;
+        case Qt::Key_Down:
+            return KeyDown;
+        case Qt::Key_O:
+            return KeyO;
+        case Qt::Key_S:
+            return KeyS;
+        case Qt::Key_X:
+            return KeyX;
+        case Qt::Key_Menu:
+            return KeyApps;
+        case Qt::Key_F10:
+            return KeyF10;
+        default:
+            return 0;
+    }
 }
 
 bool deliver(const MouseHandlers& handlers, QMouseEvent* event) {

@@ -27,6 +27,8 @@ inline QColor toQColor(Colour c) {
 std::int16_t buttonCode(Qt::MouseButton button);
 std::int16_t buttonsCode(Qt::MouseButtons buttons);
 std::int16_t shiftCode(Qt::KeyboardModifiers modifiers);
+// The program's code of a key, or 0 for a key it has no code for.
+std::int16_t keyCode(int qtKey);
 
 // Delivers a Qt mouse event to the matching handler; returns whether one was installed.
 bool deliver(const MouseHandlers& handlers, QMouseEvent* event);

@@ -222,8 +222,9 @@ void Window::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    if (KeyPress && event->key() == Qt::Key_Escape) {
-        KeyPress(KeyEscape);
+    const std::int16_t code = qt::keyCode(event->key());
+    if (KeyDown && code != 0) {
+        KeyDown(code, qt::shiftCode(event->modifiers()));
         return;
     }
     QWidget::keyPressEvent(event);

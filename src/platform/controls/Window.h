@@ -7,6 +7,7 @@ class QDropEvent;
 #include <functional>
 #include <vector>
 
+#include "platform/controls/Keys.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Picture.h"
 #include "platform/controls/Units.h"
@@ -60,9 +61,9 @@ public:
     std::function<void()> Deactivate;
     // The window manager's or the keyboard's request to close the window.
     std::function<void()> CloseRequested;
-    // Key codes as the handlers receive them; only Escape is passed on.
-    static constexpr int KeyEscape = 27;
-    std::function<void(int KeyCode)> KeyPress;
+    // A key pressed while the window is active, for the keys of KeyCode; Alt+F4 closes the
+    // window before it gets here.
+    KeyHandler KeyDown;
     // A local file dropped anywhere on a main window, called once the drop has been
     // accepted. Every other drop is refused, and so is any drop while a modal window is
     // open or when this is not set.
