@@ -233,7 +233,8 @@ void PlayerWindow::showVolumeLevel() {
 }
 
 void PlayerWindow::configurePlayer() {
-    // The control's stored design settings; start-up changes the first and the fourth.
+    // The component's design settings; start-up changes the first and the fourth. Only
+    // autoStart and the volume have an effect, the others are stored only.
     WMP.setAutoStart(true);
     WMP.setVolume(kDesignVolume);
     WMP.setUiMode(QStringLiteral("full"));

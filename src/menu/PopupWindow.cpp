@@ -1,8 +1,5 @@
 #include "menu/PopupWindow.h"
 
-#include <QGuiApplication>
-#include <QWindow>
-
 namespace menu {
 
 namespace {
@@ -63,27 +60,6 @@ void PopupWindow::setFileItemsEnabled(bool enabled) {
 
 bool PopupWindow::fileItemsEnabled() const {
     return controls_.item(MenuItem::Properties).ForeColor() != kDisabledColour;
-}
-
-void PopupWindow::attachTo(platform::Window& owner) {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
-        return;
-    owner_ = &owner;
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-}
-
-void PopupWindow::placeAt(platform::Twips left, platform::Twips top) {
-    setLeft(left);
-    setTop(top);
-    if (!owner_)
-        return;
-    // A popup is placed relative to its parent surface; Qt works that out from the global
-    // position, once the main window's surface exists.
-    create();
-    if (QWindow* handle = windowHandle())
-        handle->setTransientParent(owner_->windowHandle());
-    move(static_cast<int>(left / platform::kTwipsPerPixel),
-         static_cast<int>(top / platform::kTwipsPerPixel));
 }
 
 }  // namespace menu

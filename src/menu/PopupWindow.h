@@ -53,18 +53,10 @@ public:
     void setFileItemsEnabled(bool enabled);
     bool fileItemsEnabled() const;
 
-    // Where no window may place itself (a native Wayland session) the menu becomes a popup
-    // of the main window, so the compositor puts it at the pointer. Elsewhere it stays a
-    // free tool window.
-    void attachTo(platform::Window& owner);
-    // Puts the top-left corner at a point of the screen, in twips.
-    void placeAt(platform::Twips left, platform::Twips top);
-
 private:
     void buildItems();
 
     Controls controls_;
-    platform::Window* owner_ = nullptr;
 };
 
 }  // namespace menu

@@ -11,19 +11,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/Desktop.h"
 #include "platform/DroppedFile.h"
 #include "platform/controls/MenuWindowHints.h"
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
-
-namespace {
-
-bool windowsCanBePlaced() {
-    return QGuiApplication::platformName() != QLatin1String("wayland");
-}
-
-}  // namespace
 
 Window::Window(Kind kind)
     : QWidget(nullptr, kind == MainWindow ? Qt::Window | Qt::FramelessWindowHint
@@ -68,6 +61,26 @@ void Window::setTop(Twips top) {
 void Window::applyPosition() {
     if (windowsCanBePlaced())
         move(qt::toPixels(left_), qt::toPixels(top_));
+}
+
+void Window::attachTo(Window& owner) {
+    if (windowsCanBePlaced())
+        return;
+    popupOwner_ = &owner;
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+}
+
+void Window::placeAt(Twips left, Twips top) {
+    setLeft(left);
+    setTop(top);
+    if (!popupOwner_)
+        return;
+    // A popup is placed relative to its parent surface; Qt works that out from the global
+    // position, once the owner's surface exists.
+    create();
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(popupOwner_->windowHandle());
+    move(qt::toPixels(left), qt::toPixels(top));
 }
 
 void Window::setClientSize(Twips width, Twips height) {

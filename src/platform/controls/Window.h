@@ -41,6 +41,12 @@ public:
     void setLeft(Twips left);
     void setTop(Twips top);
     void setClientSize(Twips width, Twips height);
+    // Where no window may place itself (see windowsCanBePlaced) this window becomes a popup
+    // of owner, so the compositor puts it where placeAt asks, relative to the owner.
+    // Elsewhere it stays a free window.
+    void attachTo(Window& owner);
+    // Puts the top-left corner at a point of the screen, in twips.
+    void placeAt(Twips left, Twips top);
 
     int WindowState() const;
     void setWindowStateValue(int state);
@@ -52,7 +58,9 @@ public:
     // Shows the window in front and makes it the active window.
     void showActivated();
 
-    // Runs QueryUnload, then hides and destroys the window's contents. Idempotent.
+    // Runs QueryUnload, then hides the window for good: it is no longer loaded, and a request
+    // to close it no longer reaches CloseRequested. The window itself lives on until its
+    // owner deletes it. Idempotent.
     void unload();
     bool isLoaded() const { return loaded_; }
 
@@ -88,6 +96,7 @@ private:
     Twips height_ = 0;
     bool loaded_ = true;
     bool unloading_ = false;
+    Window* popupOwner_ = nullptr;
     QString draggedFile_;
     bool popupMenu_ = false;
 };

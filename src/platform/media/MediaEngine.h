@@ -33,15 +33,9 @@ struct ScanResult {
     StreamSurvey survey;
 };
 
-// Settings a control without a user interface of its own only keeps: it shows no context
-// menu and no error dialogs, has one look, and plays each file once at normal speed.
+// The settings the engine acts on. (The settings MediaPlayer only stores stay there.)
 struct PlayerSettings {
-    bool autoStart = true;
-    bool enableContextMenu = true;
-    bool enableErrorDialogs = true;
-    QString uiMode = QStringLiteral("full");
-    int playCount = 1;
-    double rate = 1.0;
+    bool autoStart = true;  // opening a file starts playing it
 };
 
 // The engine behind MediaPlayer: the open media, the decode thread and the audio output.

@@ -34,43 +34,44 @@ void MediaPlayer::setAutoStart(bool on) {
 bool MediaPlayer::autoStart() const {
     return engine_->settings.autoStart;
 }
-void MediaPlayer::setEnableContextMenu(bool on) {
-    engine_->settings.enableContextMenu = on;
-}
-bool MediaPlayer::enableContextMenu() const {
-    return engine_->settings.enableContextMenu;
-}
-void MediaPlayer::setEnableErrorDialogs(bool on) {
-    engine_->settings.enableErrorDialogs = on;
-}
-bool MediaPlayer::enableErrorDialogs() const {
-    return engine_->settings.enableErrorDialogs;
-}
-void MediaPlayer::setUiMode(const QString& mode) {
-    engine_->settings.uiMode = mode;
-}
-QString MediaPlayer::uiMode() const {
-    return engine_->settings.uiMode;
-}
-void MediaPlayer::setPlayCount(int count) {
-    engine_->settings.playCount = std::max(count, 1);
-}
-int MediaPlayer::playCount() const {
-    return engine_->settings.playCount;
-}
-void MediaPlayer::setRate(double rate) {
-    if (std::isfinite(rate) && rate > 0.0) {
-        engine_->settings.rate = rate;
-    }
-}
-double MediaPlayer::rate() const {
-    return engine_->settings.rate;
-}
 void MediaPlayer::setVolume(int percent) {
     engine_->setVolume(percent);
 }
 int MediaPlayer::volume() const {
     return engine_->volume();
+}
+
+void MediaPlayer::setEnableContextMenu(bool on) {
+    stored_.enableContextMenu = on;
+}
+bool MediaPlayer::enableContextMenu() const {
+    return stored_.enableContextMenu;
+}
+void MediaPlayer::setEnableErrorDialogs(bool on) {
+    stored_.enableErrorDialogs = on;
+}
+bool MediaPlayer::enableErrorDialogs() const {
+    return stored_.enableErrorDialogs;
+}
+void MediaPlayer::setUiMode(const QString& mode) {
+    stored_.uiMode = mode;
+}
+QString MediaPlayer::uiMode() const {
+    return stored_.uiMode;
+}
+void MediaPlayer::setPlayCount(int count) {
+    stored_.playCount = std::max(count, 1);
+}
+int MediaPlayer::playCount() const {
+    return stored_.playCount;
+}
+void MediaPlayer::setRate(double rate) {
+    if (std::isfinite(rate) && rate > 0.0) {
+        stored_.rate = rate;
+    }
+}
+double MediaPlayer::rate() const {
+    return stored_.rate;
 }
 
 void MediaPlayer::setUrl(const QString& path) {

@@ -22,6 +22,13 @@ public:
     // settings
     void setAutoStart(bool on);
     bool autoStart() const;
+    void setVolume(int percent);  // clamped to 0..100
+    int volume() const;
+
+    // Stored-only settings: kept and answered as set, with no effect. The component has no
+    // user interface of its own, so it shows no context menu and no error dialogs and has one
+    // look, and it plays each file once at normal speed; a caller that sets them (as the
+    // player does at load) changes nothing but what they read back.
     void setEnableContextMenu(bool on);
     bool enableContextMenu() const;
     void setEnableErrorDialogs(bool on);
@@ -31,9 +38,7 @@ public:
     void setPlayCount(int count);
     int playCount() const;
     void setRate(double rate);
-    double rate() const;
-    void setVolume(int percent);  // clamped to 0..100
-    int volume() const;
+    double rate() const;  // only a finite rate above 0 is kept
 
     // the open file; "" closes it
     void setUrl(const QString& path);
@@ -59,7 +64,16 @@ signals:
     void MediaError();
 
 private:
+    struct StoredOnlySettings {
+        bool enableContextMenu = true;
+        bool enableErrorDialogs = true;
+        QString uiMode = QStringLiteral("full");
+        int playCount = 1;  // at least 1
+        double rate = 1.0;
+    };
+
     std::unique_ptr<MediaEngine> engine_;
+    StoredOnlySettings stored_;
 };
 
 }  // namespace platform
