@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Whole-player benchmark: CPU per second of audio, wake-ups, memory, start-up and the
-repeat gap, each beside its floor or a player people use, as medians of several rounds.
+"""Whole-player benchmark: the real binary on Xvfb with openbox, a file opened through the
+real dialog, the display scrolling as a user sees it; beside it, in the same rounds, the
+floors it is measured against (mpg123 decoding into a rate-limited pipe, `mpg123 -t`, a
+minimal Qt window) and, when installed, players people use (mpv, Audacious).
 
-    bench/player-bench.py [--rounds N] [--seconds S]
+    bench/player-bench.py [--rounds N] [--seconds S] [--offscreen] [--no-compare]
 
 Builds a release binary into build/bench, makes its own input (a 3-minute 192 kb/s stereo
-file of music-like content) and prints one table."""
+file of music-like content) and prints one table of medians; a ratio is the median of the
+ratios taken within each round, so a machine busy with other work affects both sides.
+--offscreen plays through the benchmark driver on Qt's offscreen platform instead (no X
+server; handy under a profiler)."""
 import argparse
 import array
+import ctypes
+import ctypes.util
 import glob
 import os
+import select
 import shutil
 import signal
 import statistics
@@ -20,7 +28,12 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
-TITLE = "Melodeck MP3 Player 0.0.7"
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import harness as h  # noqa: E402
+
+AUDIO_SECONDS = 180
+TICKS_PER_SECOND = 10
+PCM_BYTES_PER_SECOND = 44100 * 2 * 2  # what mpg123 -s writes: 16-bit stereo
 
 
 def run(*cmd, **kw):
@@ -39,10 +52,10 @@ def make_input(folder):
     mp3 = os.path.join(folder, "music.mp3")
     # Two sweeping voices, a pulse and some noise: enough spectral content to keep the
     # decoder as busy as real music does.
-    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "180",
+    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", str(AUDIO_SECONDS),
         "sine", "110-880", "sine", "165-1320", "tremolo", "3", "60", "gain", "-6")
     noisy = os.path.join(folder, "noise.wav")
-    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noisy, "synth", "180",
+    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noisy, "synth", str(AUDIO_SECONDS),
         "pinknoise", "gain", "-24")
     mixed = os.path.join(folder, "mixed.wav")
     run("sox", "-m", wav, noisy, mixed)
@@ -52,10 +65,89 @@ def make_input(folder):
         "sine", "440", "gain", "-3")
     loop = os.path.join(folder, "loop.mp3")
     run("lame", "--quiet", "-b", "128", short_wav, loop)
+    for name in (wav, noisy, mixed, short_wav):
+        os.remove(name)
     return mp3, loop
 
 
+# Reading a process from outside ------------------------------------------------------------
+
+def threads(pid):
+    """{tid: (name, cpu seconds, voluntary switches)} of a running process: a thread that
+    sleeps and is woken switches voluntarily; preemption on a busy machine is not counted."""
+    result = {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(task + "/comm") as f:
+                name = f.read().strip()
+            with open(task + "/schedstat") as f:
+                cpu = int(f.read().split()[0]) / 1e9
+            switches = 0
+            with open(task + "/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        switches += int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        result[int(os.path.basename(task))] = (name, cpu, switches)
+    return result
+
+
+class Window:
+    """The change of a process's threads between two samples."""
+
+    def __init__(self, pid, before, after, seconds):
+        self.pid = pid
+        self.seconds = seconds
+        self.cpu = {}
+        self.switches = {}
+        self.names = {}
+        for tid, (name, cpu, switches) in after.items():
+            _, cpu0, switches0 = before.get(tid, (name, 0.0, 0))
+            self.cpu[tid] = cpu - cpu0
+            self.switches[tid] = switches - switches0
+            self.names[tid] = name
+        # Threads that ended in between: what they did before the end is lost; count 0.
+
+    def total_cpu(self):
+        return sum(self.cpu.values())
+
+    def wakeups_per_s(self, tids=None):
+        tids = self.switches.keys() if tids is None else tids
+        return sum(self.switches.get(t, 0) for t in tids) / self.seconds
+
+    def tids(self, prefix):
+        return [t for t, n in self.names.items() if n.startswith(prefix)]
+
+    def decoder_tid(self):
+        """The decode thread: by its name, else the busiest unnamed worker thread."""
+        named = self.tids("decode")
+        if named:
+            return named[0]
+        workers = [t for t, n in self.names.items() if t != self.pid and n == self.names[self.pid]]
+        return max(workers, key=lambda t: self.cpu[t], default=None)
+
+
+def measure(pid, seconds):
+    before = threads(pid)
+    time.sleep(seconds)
+    return Window(pid, before, threads(pid), seconds)
+
+
+def memory(pid):
+    """(resident MiB, private MiB) from smaps_rollup."""
+    values = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
+                values[parts[0][:-1]] = int(parts[1]) / 1024
+    return values.get("Rss", 0.0), values.get("Private_Clean", 0.0) + values.get("Private_Dirty", 0.0)
+
+
 def stop(proc):
+    if proc.poll() is not None:
+        return
     proc.send_signal(signal.SIGTERM)
     try:
         proc.wait(10)
@@ -64,96 +156,223 @@ def stop(proc):
         proc.wait()
 
 
-def tasks(pid):
-    return glob.glob(f"/proc/{pid}/task/*")
+# Start-up: exec to the first window mapped, seen as the X server reports it ------------
+
+class MapWatcher:
+    """Reports the first window mapped on the root (a top-level window without a window
+    manager, the manager's frame with one) after arm()."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open " + display)
+        root = self.x.XDefaultRootWindow(self.display)
+        self.x.XSelectInput(self.display, root, self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XFlush(self.display)
+        self.fd = self.x.XConnectionNumber(self.display)
+        self.event = ctypes.create_string_buffer(192)
+
+    def drain(self):
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, self.event)
+
+    def wait_map(self, timeout):
+        deadline = time.perf_counter() + timeout
+        while True:
+            while self.x.XPending(self.display):
+                self.x.XNextEvent(self.display, self.event)
+                if ctypes.c_int.from_buffer(self.event).value == self.MAP_NOTIFY:
+                    return time.perf_counter()
+            remaining = deadline - time.perf_counter()
+            if remaining <= 0:
+                return None
+            select.select([self.fd], [], [], remaining)
 
 
-def sample(pid):
-    """CPU seconds and voluntary context switches summed over the process's threads."""
-    cpu_ns = 0
-    switches = 0
-    for task in tasks(pid):
-        try:
-            with open(task + "/schedstat") as f:
-                cpu_ns += int(f.read().split()[0])
-            with open(task + "/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches"):
-                        switches += int(line.split()[1])
-        except OSError:
-            pass
-    return cpu_ns / 1e9, switches
-
-
-def rss_mib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
-
-def steady(cmd, env, warmup, seconds):
-    """Runs cmd, measures [warmup, warmup + seconds]: CPU s, wake-ups/s, RSS MiB."""
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(warmup)
-        cpu0, sw0 = sample(proc.pid)
-        time.sleep(seconds)
-        cpu1, sw1 = sample(proc.pid)
-        rss = rss_mib(proc.pid)
-    finally:
-        stop(proc)
-    return cpu1 - cpu0, (sw1 - sw0) / seconds, rss
-
-
-def decode_floor(mp3):
-    start = os.times()
-    run("mpg123", "-q", "-t", mp3)
-    end = os.times()
-    return (end.children_user - start.children_user) + (end.children_system - start.children_system)
-
-
-def quiet_env(**extra):
-    env = dict(os.environ)
-    env.update(QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
-    env.update(extra)
-    return env
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    display = os.read(read, 32).decode().strip()
-    os.close(read)
-    return xvfb, ":" + display
-
-
-def time_to_map(cmd, title, display, folder):
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    env.pop("QT_QPA_PLATFORM", None)
+def start_up_ms(session, watcher, argv, env, folder):
+    watcher.drain()
     started = time.perf_counter()
-    proc = subprocess.Popen(cmd, env=env, cwd=folder, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen(argv, env=env, cwd=folder, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        deadline = started + 20
-        while time.perf_counter() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if found.returncode == 0:
-                return time.perf_counter() - started
-            time.sleep(0.002)
-        return float("nan")
+        mapped = watcher.wait_map(20)
+        return (mapped - started) * 1000 if mapped else float("nan")
+    finally:
+        stop(proc)
+        # Let the window manager finish with the old window before the next start.
+        time.sleep(0.3)
+        watcher.drain()
+
+
+# The measured programs -------------------------------------------------------------------
+
+def floor_pipe(mp3, warmup, seconds):
+    """mpg123 decoding at the pace of playback into a pipe: its CPU ms per audio second."""
+    decoder = subprocess.Popen(["mpg123", "-q", "-s", mp3], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    pace = subprocess.Popen(["pv", "-q", "-L", str(PCM_BYTES_PER_SECOND)], stdin=decoder.stdout,
+                            stdout=subprocess.DEVNULL)
+    decoder.stdout.close()
+    try:
+        time.sleep(warmup)
+        window = measure(decoder.pid, seconds)
+        return window.total_cpu() / seconds * 1000, window.wakeups_per_s()
+    finally:
+        stop(pace)
+        stop(decoder)
+
+
+def floor_decode(mp3):
+    """`mpg123 -t`: decoding alone, CPU ms per audio second."""
+    proc = subprocess.Popen(["mpg123", "-q", "-t", mp3], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(proc.pid, 0)
+    return (usage.ru_utime + usage.ru_stime) / AUDIO_SECONDS * 1000
+
+
+def player_env(folder):
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    return {"XDG_RUNTIME_DIR": runtime, "XDG_CONFIG_HOME": os.path.join(folder, "config"),
+            "SDL_AUDIODRIVER": "dummy"}
+
+
+def play_in_gui(session, binary, mp3, warmup, seconds, figures):
+    player = h.Player(session, binary=binary).start()
+    try:
+        player.window()
+        time.sleep(1)
+        _, private_before = memory(player.pid)
+        player.click_control(h.LOGO)
+        dialog = player.wait_for_window("^Otevřít soubor MP3$")
+        session.activate(dialog)
+        session.type_text(mp3)
+        session.key("Return")
+        h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
+        time.sleep(warmup)
+        _, private_start = memory(player.pid)
+        window = measure(player.pid, seconds)
+        rss, private_end = memory(player.pid)
+        playing(window, seconds, figures)
+        figures["rss"] = rss
+        figures["private_dialog"] = private_start - private_before
+        figures["private_growth"] = private_end - private_start
+        for button, key in (("pause", "device_paused"), ("stop", "device_stopped")):
+            player.click_control(h.BUTTONS[button])
+            time.sleep(1.5)
+            quiet = measure(player.pid, 5)
+            figures[key] = quiet.wakeups_per_s(quiet.tids("SDLAudio"))
+    finally:
+        player.stop()
+        session.players.clear()
+
+
+def play_offscreen(driver, mp3, warmup, seconds, figures):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
+    proc = subprocess.Popen([driver, mp3, str(warmup + seconds + 5)], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        window = measure(proc.pid, seconds)
+        figures["rss"], _ = memory(proc.pid)
+        playing(window, seconds, figures)
+    finally:
+        stop(proc)
+
+
+def playing(window, seconds, figures):
+    figures["cpu"] = window.total_cpu() / seconds * 1000
+    decoder = window.decoder_tid()
+    figures["decode"] = (window.cpu.get(decoder, 0.0) / seconds * 1000) if decoder else float("nan")
+    figures["tick_us"] = window.cpu[window.pid] / (seconds * TICKS_PER_SECOND) * 1e6
+    figures["wake_play"] = window.wakeups_per_s()
+
+
+def idle_wakeups(session, binary, seconds):
+    player = h.Player(session, binary=binary).start()
+    try:
+        player.window()
+        time.sleep(2)
+        return measure(player.pid, seconds).wakeups_per_s()
+    finally:
+        player.stop()
+        session.players.clear()
+
+
+def mpv_playing(mp3, warmup, seconds):
+    proc = subprocess.Popen(["mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        window = measure(proc.pid, seconds)
+        rss, _ = memory(proc.pid)
+        return window.total_cpu() / seconds * 1000, window.wakeups_per_s(), rss
+    finally:
+        stop(proc)
+
+
+AUDACIOUS_PLUGINS = {"output": "sdlout.so", "iface": "skins-qt.so"}
+
+
+def audacious_home(folder, session):
+    """A configuration in which Audacious plays through SDL (so SDL's dummy driver takes
+    the audio) and shows its skinned interface."""
+    home = os.path.join(folder, "audacious")
+    env = session.env({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config")})
+    registry = os.path.join(home, "config", "audacious", "plugin-registry")
+    if not os.path.exists(registry):
+        first = subprocess.Popen(["audacious", "--headless"], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        # It writes its plugin registry as it ends.
+        time.sleep(2)
+        stop(first)
+    with open(registry) as f:
+        lines = f.read().splitlines()
+    kind = path = None
+    for i, line in enumerate(lines):
+        word = line.split(" ", 1)
+        if word[0] in ("output", "iface") and len(word) == 2 and word[1].startswith("/"):
+            kind, path = word[0], word[1]
+        elif line.startswith("enabled ") and kind:
+            lines[i] = "enabled " + ("1" if path.endswith("/" + AUDACIOUS_PLUGINS[kind]) else "0")
+            kind = None
+        elif word[0] not in ("stamp", "version", "flags", "name", "domain", "priority", "about",
+                             "config", "enabled"):
+            kind = None
+    with open(registry, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return dict(env, SDL_AUDIODRIVER="dummy")
+
+
+def audacious_playing(env, mp3, warmup, seconds):
+    proc = subprocess.Popen(["audacious", mp3], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        window = measure(proc.pid, seconds)
+        rss, _ = memory(proc.pid)
+        return window.total_cpu() / seconds * 1000, window.wakeups_per_s(), rss
     finally:
         stop(proc)
 
 
 def repeat_gap_ms(driver, loop, folder):
     out = os.path.join(folder, "repeat.raw")
-    env = quiet_env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="disk",
+               SDL_DISKAUDIOFILE=out)
     run(driver, loop, "4", "repeat", env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     samples = array.array("f")
     with open(out, "rb") as f:
@@ -170,62 +389,121 @@ def repeat_gap_ms(driver, loop, folder):
     return longest / 44.1
 
 
+# The table -----------------------------------------------------------------------------------
+
 def median(values):
-    return statistics.median(values)
+    values = [v for v in values if v == v]
+    return statistics.median(values) if values else float("nan")
+
+
+def ratio(rows, key, floor):
+    return median([a / b for a, b in zip(rows[key], rows[floor]) if b])
+
+
+def fmt(value, digits=1):
+    return "-" if value is None or value != value else f"{value:.{digits}f}"
+
+
+def print_table(rows, args):
+    m = {k: median(v) for k, v in rows.items()}
+    mode = "offscreen driver" if args.offscreen else "Xvfb + openbox, file opened in the dialog"
+    print(f"medians of {args.rounds} rounds, {args.seconds} s of steady playback each ({mode}); "
+          f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f} at the end")
+    table = [("measure", "Melodeck", "floor", "ratio", "target", "mpv", "Audacious")]
+
+    def row(name, key, floor=None, target="", digits=1, floor_digits=None, compare=("", "")):
+        ratio_text = fmt(ratio(rows, key, floor), 2) + "x" if floor else ""
+        floor_text = fmt(m[floor], floor_digits or digits) if floor else ""
+        table.append((name, fmt(m.get(key), digits), floor_text, ratio_text, target,
+                      fmt(m.get(compare[0]), digits) if compare[0] in m else "",
+                      fmt(m.get(compare[1]), digits) if compare[1] in m else ""))
+
+    row("CPU per audio second, playing (ms) / mpg123 -s | pv", "cpu", "pipe", "<= 1.2x", 2,
+        compare=("mpv_cpu", "aud_cpu"))
+    row("decode thread per audio second (ms) / mpg123 -t", "decode", "decode_floor", "<= 1.3x", 2)
+    row("UI thread CPU per display tick (us)", "tick_us", None, "<= 50", 1)
+    row("wake-ups per second, playing / mpg123 -s | pv", "wake_play", "wake_pipe", "<= 25",
+        compare=("mpv_wake", "aud_wake"))
+    if not args.offscreen:
+        row("wake-ups per second, idle, no file", "wake_idle", None, "<= 11")
+        row("audio-device wake-ups per second, paused", "device_paused", None, "0")
+        row("audio-device wake-ups per second, stopped", "device_stopped", None, "0")
+    row("resident memory playing (MiB)", "rss", None, "<= 40", compare=("mpv_rss", "aud_rss"))
+    if not args.offscreen:
+        row("private memory added by the dialog (MiB)", "private_dialog", None, "", 2)
+        row(f"private memory growth over {args.seconds} s playing (MiB)", "private_growth",
+            None, "0", 2)
+        row("start-up, exec to window mapped (ms) / minimal Qt window", "start", "start_floor",
+            "<= 1.2x", compare=("", "aud_start"))
+        if "aud_start" in m:
+            table.append(("start-up / Audacious", "", "", fmt(ratio(rows, "start", "aud_start"), 2)
+                          + "x", "< 0.6x", "", ""))
+    row("repeat gap (ms of silence)", "gap", None, "< 30")
+    widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
+    for r in table:
+        print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in
+                        enumerate(zip(r, widths))).rstrip())
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=int, default=30)
+    parser.add_argument("--offscreen", action="store_true")
+    parser.add_argument("--no-compare", action="store_true", help="leave out mpv and Audacious")
     args = parser.parse_args()
     build()
+    binary = os.path.join(BUILD, "melodeck")
     driver = os.path.join(BUILD, "bench", "melodeck_bench_driver")
     minimal = os.path.join(BUILD, "bench", "melodeck_minimal_window")
     folder = tempfile.mkdtemp(prefix="melodeck-bench-")
+    warmup = 3
+    have_mpv = shutil.which("mpv") and not args.no_compare
+    have_audacious = shutil.which("audacious") and not args.no_compare
+    rows = {}
+
+    def add(key, value):
+        rows.setdefault(key, []).append(value)
+
     try:
         mp3, loop = make_input(folder)
-        player = os.path.join(folder, "melodeck")
-        shutil.copy(os.path.join(BUILD, "melodeck"), player)
-        rows = {k: [] for k in ("floor", "player", "mpv", "wake_play", "wake_idle", "wake_mpv",
-                                "rss", "rss_mpv", "start", "start_floor", "gap")}
-        xvfb, display = start_xvfb()
-        try:
+        with h.Session() as session:
+            watcher = None if args.offscreen else MapWatcher(session.display)
+            aud_env = audacious_home(folder, session) if have_audacious else None
             for _ in range(args.rounds):
-                rows["floor"].append(decode_floor(mp3) / 180 * 1000)
-                cpu, wake, rss = steady([driver, mp3, str(args.seconds + 10)], quiet_env(), 3,
-                                        args.seconds)
-                rows["player"].append(cpu / args.seconds * 1000)
-                rows["wake_play"].append(wake)
-                rows["rss"].append(rss)
-                cpu, wake, rss = steady(["mpv", "--no-config", "--no-video", "--ao=null",
-                                         "--really-quiet", mp3], dict(os.environ), 3, args.seconds)
-                rows["mpv"].append(cpu / args.seconds * 1000)
-                rows["wake_mpv"].append(wake)
-                rows["rss_mpv"].append(rss)
-                _, wake, _ = steady([driver, "-", "20"], quiet_env(), 3, 10)
-                rows["wake_idle"].append(wake)
-                rows["start"].append(time_to_map([player], f"^{TITLE}$", display, folder) * 1000)
-                rows["start_floor"].append(
-                    time_to_map([minimal], "^Minimal Qt window", display, folder) * 1000)
-                rows["gap"].append(repeat_gap_ms(driver, loop, folder))
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-        m = {k: median(v) for k, v in rows.items()}
-        print(f"medians of {args.rounds} rounds, {args.seconds} s of steady playback each")
-        print(f"{'measure':44} {'Melodeck':>10} {'floor':>10} {'mpv':>10}  target")
-        print(f"{'CPU per second of audio (ms)':44} {m['player']:10.2f} {m['floor']:10.2f} "
-              f"{m['mpv']:10.2f}  <= 2x floor, <= mpv/4")
-        print(f"{'wake-ups per second while playing':44} {m['wake_play']:10.1f} {'':>10} "
-              f"{m['wake_mpv']:10.1f}  <= 40")
-        print(f"{'wake-ups per second idle, no file':44} {m['wake_idle']:10.1f} {'':>10} "
-              f"{'':>10}  <= 12")
-        print(f"{'resident memory while playing (MiB)':44} {m['rss']:10.1f} {'':>10} "
-              f"{m['rss_mpv']:10.1f}  <= 0.6x mpv")
-        print(f"{'start-up to window mapped on Xvfb (ms)':44} {m['start']:10.1f} "
-              f"{m['start_floor']:10.1f} {'':>10}  <= 1.3x floor")
-        print(f"{'repeat gap (ms of silence)':44} {m['gap']:10.1f} {'':>10} {'':>10}  < 30")
+                cpu, wake = floor_pipe(mp3, warmup, args.seconds)
+                add("pipe", cpu)
+                add("wake_pipe", wake)
+                add("decode_floor", floor_decode(mp3))
+                figures = {}
+                if args.offscreen:
+                    play_offscreen(driver, mp3, warmup, args.seconds, figures)
+                else:
+                    play_in_gui(session, binary, mp3, warmup, args.seconds, figures)
+                    add("wake_idle", idle_wakeups(session, binary, 10))
+                    player = os.path.join(folder, "start")
+                    os.makedirs(player, exist_ok=True)
+                    add("start", start_up_ms(session, watcher, [binary],
+                                             session.env(player_env(player)), player))
+                    add("start_floor", start_up_ms(session, watcher, [minimal], session.env(),
+                                                   folder))
+                    if have_audacious:
+                        add("aud_start", start_up_ms(session, watcher, ["audacious"], aud_env,
+                                                     folder))
+                for key, value in figures.items():
+                    add(key, value)
+                if have_mpv:
+                    cpu, wake, rss = mpv_playing(mp3, warmup, args.seconds)
+                    add("mpv_cpu", cpu)
+                    add("mpv_wake", wake)
+                    add("mpv_rss", rss)
+                if have_audacious and not args.offscreen:
+                    cpu, wake, rss = audacious_playing(aud_env, mp3, warmup, args.seconds)
+                    add("aud_cpu", cpu)
+                    add("aud_wake", wake)
+                    add("aud_rss", rss)
+                add("gap", repeat_gap_ms(driver, loop, folder))
+        print_table(rows, args)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
