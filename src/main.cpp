@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
 
     platform::preferX11Platform();
+    platform::chooseToolkitOptions();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodeck"));
     QApplication::setQuitOnLastWindowClosed(false);

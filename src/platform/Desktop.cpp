@@ -28,6 +28,14 @@ void preferX11Platform() {
     }
 }
 
+void chooseToolkitOptions() {
+    // The window repaints a few small areas ten times a second. Through shared memory every
+    // repaint waits for the X server to finish with the previous one, a round trip that
+    // wakes the process twice; through the socket it waits for nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void setUpApplication() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});

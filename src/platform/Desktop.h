@@ -12,6 +12,9 @@ namespace platform {
 // Prepares the process before the application object exists: a shaped, freely placed
 // window is X11 behaviour, so a Wayland session is asked for XWayland where it has one.
 void preferX11Platform();
+// Before the application object exists: the toolkit's options for a window that repaints
+// little and often.
+void chooseToolkitOptions();
 
 // After the application object exists: the interface fonts and Qt's Czech translations.
 void setUpApplication();

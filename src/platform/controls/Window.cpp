@@ -22,7 +22,11 @@ Window::Window(Kind kind)
     : QWidget(nullptr, kind == MainWindow ? Qt::Window | Qt::FramelessWindowHint
                                           : Qt::Tool | Qt::FramelessWindowHint) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // An X11 window is cut to its outline by the mask, so it can be opaque: it then repaints
+    // without first clearing every changed pixel to transparent. Where the mask only shapes
+    // the input (Wayland), the pixels outside the outline have to be transparent.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        setAttribute(Qt::WA_TranslucentBackground);
     popupMenu_ = kind == ToolWindow;
     setAcceptDrops(!popupMenu_);
 }
