@@ -135,14 +135,16 @@ def measure(pid, seconds):
 
 
 def memory(pid):
-    """(resident MiB, private MiB) from smaps_rollup."""
+    """(resident MiB, anonymous MiB) from smaps_rollup: the anonymous pages (heap, stacks,
+    written library data) are the process's own whatever else runs; a library's clean
+    pages count as private only while no other process maps them."""
     values = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
                 values[parts[0][:-1]] = int(parts[1]) / 1024
-    return values.get("Rss", 0.0), values.get("Private_Clean", 0.0) + values.get("Private_Dirty", 0.0)
+    return values.get("Rss", 0.0), values.get("Anonymous", 0.0)
 
 
 def stop(proc):
@@ -255,7 +257,7 @@ def play_in_gui(session, binary, mp3, warmup, seconds, figures):
     try:
         player.window()
         time.sleep(1)
-        _, private_before = memory(player.pid)
+        _, anon_before = memory(player.pid)
         player.click_control(h.LOGO)
         dialog = player.wait_for_window("^Otevřít soubor MP3$")
         session.activate(dialog)
@@ -263,17 +265,19 @@ def play_in_gui(session, binary, mp3, warmup, seconds, figures):
         session.key("Return")
         h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
         time.sleep(warmup)
-        _, private_start = memory(player.pid)
+        _, anon_start = memory(player.pid)
         window = measure(player.pid, seconds)
-        rss, private_end = memory(player.pid)
+        rss, anon_end = memory(player.pid)
         playing(window, seconds, figures)
         figures["rss"] = rss
-        figures["private_dialog"] = private_start - private_before
-        figures["private_growth"] = private_end - private_start
+        figures["anon_dialog"] = anon_start - anon_before
+        figures["anon_growth"] = anon_end - anon_start
+        # Paused or stopped, the device's thread is held after a few seconds and the device
+        # closed after ten: measured in between.
         for button, key in (("pause", "device_paused"), ("stop", "device_stopped")):
             player.click_control(h.BUTTONS[button])
-            time.sleep(1.5)
-            quiet = measure(player.pid, 5)
+            time.sleep(5)
+            quiet = measure(player.pid, 4)
             figures[key] = quiet.wakeups_per_s(quiet.tids("SDLAudio"))
     finally:
         player.stop()
@@ -426,12 +430,12 @@ def print_table(rows, args):
         compare=("mpv_wake", "aud_wake"))
     if not args.offscreen:
         row("wake-ups per second, idle, no file", "wake_idle", None, "<= 11")
-        row("audio-device wake-ups per second, paused", "device_paused", None, "0")
-        row("audio-device wake-ups per second, stopped", "device_stopped", None, "0")
+        row("audio-device wake-ups per second, paused 5-9 s", "device_paused", None, "0")
+        row("audio-device wake-ups per second, stopped 5-9 s", "device_stopped", None, "0")
     row("resident memory playing (MiB)", "rss", None, "<= 40", compare=("mpv_rss", "aud_rss"))
     if not args.offscreen:
-        row("private memory added by the dialog (MiB)", "private_dialog", None, "", 2)
-        row(f"private memory growth over {args.seconds} s playing (MiB)", "private_growth",
+        row("anonymous memory added by the dialog (MiB)", "anon_dialog", None, "", 2)
+        row(f"anonymous memory growth over {args.seconds} s playing (MiB)", "anon_growth",
             None, "0", 2)
         row("start-up, exec to window mapped (ms) / minimal Qt window", "start", "start_floor",
             "<= 1.2x", compare=("", "aud_start"))

@@ -53,6 +53,7 @@ bool AudioOutput::open(Renderer& renderer) {
 
 void AudioOutput::close() {
     if (device_) {
+        holdCallback(false);
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
@@ -65,9 +66,28 @@ void AudioOutput::close() {
 
 void AudioOutput::setPaused(bool paused) {
     if (device_ && paused != paused_) {
+        if (!paused)
+            holdCallback(false);
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
         paused_ = paused;
     }
+}
+
+void AudioOutput::holdPaused() {
+    if (device_ && paused_)
+        holdCallback(true);
+}
+
+// Holding the device's lock stops its thread at its next buffer.
+void AudioOutput::holdCallback(bool hold) {
+    if (hold == callbackHeld_)
+        return;
+    if (hold) {
+        SDL_LockAudioDevice(device_);
+    } else {
+        SDL_UnlockAudioDevice(device_);
+    }
+    callbackHeld_ = hold;
 }
 
 bool AudioOutput::isLost() const {

@@ -11,7 +11,8 @@ class Renderer;
 // started with the first open, not before: start-up does not pay for it.
 class AudioOutput {
 public:
-    static constexpr int kDeviceFrames = 2048;
+    // About 93 ms: the device's thread wakes about 11 times a second.
+    static constexpr int kDeviceFrames = 4096;
 
     AudioOutput() = default;
     ~AudioOutput();
@@ -24,12 +25,21 @@ public:
     bool isOpen() const { return device_ != 0; }
     bool isPaused() const { return paused_; }
     void setPaused(bool paused);
+    // A paused SDL device still runs its thread, which wakes for every buffer to hand the
+    // hardware silence. Held, that thread stops at the device's lock: no wake-ups, and the
+    // hardware simply runs out of audio. Playing on or closing lets it go; only the thread
+    // that held the device may do either.
+    void holdPaused();
+    bool isHeld() const { return callbackHeld_; }
     // The device went away (unplugged, the sound server restarted).
     bool isLost() const;
     int bufferFrames() const { return bufferFrames_; }
 
 private:
+    void holdCallback(bool hold);
+
     uint32_t device_ = 0;
+    bool callbackHeld_ = false;
     bool paused_ = true;
     bool subsystemStarted_ = false;
     int bufferFrames_ = 0;

@@ -11,8 +11,12 @@ namespace platform {
 namespace {
 
 constexpr size_t kStartChunks = 4;  // decoded before the device starts
-constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
+// While playing, the callback wakes the decode thread whenever the ring is half empty;
+// this is only the interval of the check for a lost device.
+constexpr auto kPlayingCheck = std::chrono::seconds(1);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
+// A paused or stopped device is held after a few seconds and closed after a while.
+constexpr auto kIdleDeviceHold = std::chrono::seconds(4);
 constexpr auto kIdleDeviceClose = std::chrono::seconds(10);
 
 int64_t toFrames(double seconds) {
@@ -74,6 +78,9 @@ DecodeThread::Pass DecodeThread::takeCommands() {
 void DecodeThread::apply(Pass& pass) {
     if (std::exchange(idleTooLong_, false) && output_.isPaused()) {
         output_.close();
+    }
+    if (std::exchange(idleAWhile_, false) && output_.isPaused()) {
+        output_.holdPaused();
     }
     if (pass.mediaChanged) {
         producer_ = pass.decoder ? std::make_unique<Producer>(std::move(pass.decoder)) : nullptr;
@@ -192,11 +199,15 @@ void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
         commands_.wake.wait_for(lock, kFadeCheck, [this] {
             return commandWaiting() || report_.silent.load(std::memory_order_acquire);
         });
-    } else if (output_.isOpen()) {
+    } else if (output_.isOpen() && !output_.isHeld()) {
         // Paused or stopped: a paused SDL device still wakes its thread for every buffer,
-        // so a device left idle this long is closed; the next play reopens it.
-        idleTooLong_ =
-            !commands_.wake.wait_for(lock, kIdleDeviceClose, [this] { return commandWaiting(); });
+        // so a device left idle a while is held and one left idle long is closed; the next
+        // play lets it go on or reopens it.
+        idleAWhile_ =
+            !commands_.wake.wait_for(lock, kIdleDeviceHold, [this] { return commandWaiting(); });
+    } else if (output_.isOpen()) {
+        idleTooLong_ = !commands_.wake.wait_for(lock, kIdleDeviceClose - kIdleDeviceHold,
+                                                [this] { return commandWaiting(); });
     } else {
         commands_.wake.wait(lock, [this] { return commandWaiting(); });
     }

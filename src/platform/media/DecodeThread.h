@@ -38,8 +38,9 @@ struct DecodeReports {
 
 // The decode thread: owns the decoder and the audio device. It follows the newest command,
 // decodes into the ring ahead of the audio callback, starts the device once enough is
-// decoded, pauses it once the callback has faded out, and closes it when nothing is loaded
-// or it has idled too long. Runs from construction to destruction.
+// decoded, pauses it once the callback has faded out, holds its thread once it has been
+// paused a while, and closes it when nothing is loaded or it has been paused long. Runs
+// from construction to destruction.
 class DecodeThread {
 public:
     DecodeThread(DecodeCommands& commands, ChunkRing& ring, Renderer& renderer,
@@ -92,7 +93,8 @@ private:
     Stage stage_ = Stage::Done;
     bool playing_ = false;             // the play request as this pass read it
     uint64_t deviceFailedSerial_ = 0;  // no device could be opened for this command
-    bool idleTooLong_ = false;         // the paused device waited a whole idle period
+    bool idleAWhile_ = false;          // the paused device may be held
+    bool idleTooLong_ = false;         // the held device waited out the rest of the idle time
 
     std::thread thread_;
 };

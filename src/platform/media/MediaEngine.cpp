@@ -44,7 +44,10 @@
 namespace platform {
 namespace {
 
-constexpr size_t kRingChunks = 32;  // about 0.74 s of audio
+// About 3 s of audio: the decode thread wakes when half of it has been played and decodes
+// the other half in one go. Decoding in long runs keeps the decoder's tables in the cache;
+// in runs of a quarter of this it costs a tenth more.
+constexpr size_t kRingChunks = 128;
 // A stream this small is scanned within the open; a larger one is worth no wait.
 constexpr int64_t kScanInOpenBytes = 512 * 1024;
 constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(1);
