@@ -3,6 +3,8 @@ set(MELODECK_FIXTURES_DIR ${CMAKE_BINARY_DIR}/fixtures)
 set(MELODECK_TEST_ENV
     QT_QPA_PLATFORM=offscreen
     SDL_AUDIODRIVER=dummy
+    # No session bus unless a test starts its own: nothing reaches the desktop's bus.
+    DBUS_SESSION_BUS_ADDRESS=disabled:
     MELODECK_FIXTURES=${MELODECK_FIXTURES_DIR}
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0

@@ -11,6 +11,7 @@
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessMarker.h"
+#include "playback/MediaControls.h"
 
 namespace core {
 
@@ -47,6 +48,10 @@ void Program::Form_Load() {
         return;  // asked to end while starting up
     player.show();
     player.Timer1.setEnabled(true);
+
+    // Without a session bus the program runs without them, silently.
+    mediaControls_ = std::make_unique<playback::MediaControls>(*this);
+    mediaControls_->offer();
 }
 
 void Program::loadPopup() {
@@ -58,6 +63,8 @@ void Program::loadPopup() {
 void Program::Shutdown() {
     if (!shutDown_) {
         shutDown_ = true;
+        if (mediaControls_)
+            mediaControls_->withdraw();
         if (popup_)
             popup_->unload();
         player_->Timer1.setEnabled(false);

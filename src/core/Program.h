@@ -11,6 +11,9 @@ class PlayerWindow;
 namespace menu {
 class PopupWindow;
 }
+namespace playback {
+class MediaControls;
+}
 
 namespace core {
 
@@ -36,12 +39,15 @@ public:
     const mainwindow::PlayerWindow& frmPlayer() const { return *player_; }
     menu::PopupWindow& frmPopup() { return *popup_; }
     const menu::PopupWindow& frmPopup() const { return *popup_; }
+    // The desktop's media controls; null before start-up has shown the window.
+    playback::MediaControls* mediaControls() { return mediaControls_.get(); }
 
 private:
     void loadPopup();
 
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;
+    std::unique_ptr<playback::MediaControls> mediaControls_;
     bool shutDown_ = false;
 };
 

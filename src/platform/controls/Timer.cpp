@@ -6,6 +6,7 @@ Timer::Timer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (Tick)
             Tick();
+        emit Ticked();
     });
 }
 

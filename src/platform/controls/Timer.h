@@ -19,6 +19,10 @@ public:
 
     std::function<void()> Tick;
 
+signals:
+    // After each Tick, for those who follow the window's clock.
+    void Ticked();
+
 private:
     QTimer timer_;
     bool enabled_ = false;
