@@ -262,11 +262,14 @@ class _XShape:
 
 
 class Session:
-    """A private X server, optionally with openbox, and the players started on it."""
+    """A private X server, optionally with openbox and a session bus of its own, and the
+    players started on it."""
 
-    def __init__(self, window_manager=True, screen=SCREEN):
+    def __init__(self, window_manager=True, screen=SCREEN, bus=False):
         self.window_manager = window_manager
         self.screen = screen
+        self.bus = bus
+        self.bus_address = None
         self.tmp = tempfile.mkdtemp(prefix="melodeck-e2e-")
         self.display = None
         self._processes = []  # (name, Popen), in start order
@@ -290,6 +293,8 @@ class Session:
         self._start_xvfb()
         if self.window_manager:
             self._start_openbox()
+        if self.bus:
+            self._start_bus()
 
     def stop(self):
         for player in reversed(self.players):
@@ -377,11 +382,32 @@ class Session:
 
         wait_until(running, message="openbox to manage the screen")
 
+    def _start_bus(self):
+        """A private dbus-daemon; everything this session runs gets its address."""
+        process = self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                             "--print-address=1"], env=dict(os.environ))
+
+        def address():
+            if process.poll() is not None:
+                raise HarnessError("dbus-daemon ended: " + self.log_text("dbus-daemon"))
+            line = self.log_text("dbus-daemon").split("\n", 1)
+            return line[0].strip() if len(line) > 1 else None
+
+        self.bus_address = wait_until(address, message="the session bus's address")
+
+    def bus_names(self):
+        """The names on the session bus."""
+        out = self.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                     "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames")
+        return re.findall(r'string "([^"]*)"', out)
+
     # Running X tools -------------------------------------------------------------------
 
     def env(self, extra=None):
         env = dict(os.environ)
         env["DISPLAY"] = self.display or ""
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"):
             env.pop(name, None)
         if extra:
