@@ -17,11 +17,8 @@ namespace playback {
 
 namespace {
 
+using mainwindow::Button;
 using Status = platform::MediaControlsState::Status;
-
-constexpr std::int16_t kPauseButton = 1;
-constexpr std::int16_t kPlayButton = 2;
-constexpr std::int16_t kStopButton = 3;
 
 constexpr double kMicroseconds = 1e6;
 constexpr int kVolumeStep = 10;
@@ -32,9 +29,10 @@ constexpr double kPlayingJumpSeconds = 1.0;
 constexpr double kPausedJumpSeconds = 0.05;
 
 // A request for a transport command is a click on its picture button, as the menu makes it.
-void clickButton(core::Program& program, std::int16_t index) {
+void clickButton(core::Program& program, Button button) {
     program.state.clickArmed = platform::True;
-    mainwindow::imgButtons_MouseUp(program, index, platform::LeftButton, 0, 0, 0);
+    mainwindow::imgButtons_MouseUp(program, mainwindow::indexOf(button), platform::LeftButton, 0, 0,
+                                   0);
 }
 
 qint64 toMicroseconds(double seconds) {
@@ -88,7 +86,7 @@ bool MediaControls::takesRequests() const {
 
 // The transport buttons work only in the file-loaded look.
 bool MediaControls::fileLoaded() const {
-    return program_.frmPlayer().imgButtons[kPlayButton]->Enabled();
+    return program_.frmPlayer().transportButtonsEnabled();
 }
 
 QString MediaControls::trackId() {
@@ -167,14 +165,14 @@ void MediaControls::quit() {
 void MediaControls::play() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, kPlayButton);
+    clickButton(program_, Button::Play);
     refresh();
 }
 
 void MediaControls::pause() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, kPauseButton);
+    clickButton(program_, Button::Pause);
     refresh();
 }
 
@@ -182,14 +180,14 @@ void MediaControls::playPause() {
     if (!takesRequests() || !fileLoaded())
         return;
     const bool playing = program_.frmPlayer().WMP.playState() == platform::MediaPlayer::Playing;
-    clickButton(program_, playing ? kPauseButton : kPlayButton);
+    clickButton(program_, playing ? Button::Pause : Button::Play);
     refresh();
 }
 
 void MediaControls::stop() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, kStopButton);
+    clickButton(program_, Button::Stop);
     refresh();
 }
 
@@ -268,12 +266,13 @@ QString MediaControls::openUri(const QString& uri) {
     // The file dialog offers existing files only.
     if (!QFileInfo(path).isFile())
         return QStringLiteral("No such file: %1").arg(path);
-    // After the answer has gone out: a file that is not MP3 is told about in a message box.
+    // After the answer has gone out: as the dialog's choice, a file that is not MP3 brings the
+    // message and the dialog.
     QMetaObject::invokeMethod(
         &context_,
         [this, path] {
             if (takesRequests())
-                openChosenFile(program_, path);
+                OpenPath(program_, path);
             refresh();
         },
         Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFileDialog>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -65,6 +66,18 @@ public slots:
     }
     void seeked(qlonglong position) { seeks << position; }
 };
+
+// Cancels the next file dialog, once it is up.
+void cancelNextFileDialog(QObject* context, bool& cancelled) {
+    QTimer::singleShot(10, context, [context, &cancelled] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            cancelled = true;
+        } else {
+            cancelNextFileDialog(context, cancelled);
+        }
+    });
+}
 
 }  // namespace
 
@@ -213,14 +226,14 @@ void MediaControlsTest::rootAndTheCzechFilesMetadata() {
     QCOMPARE(property(QStringLiteral("CanPause")).toBool(), true);
     QCOMPARE(property(QStringLiteral("CanSeek")).toBool(), true);
     // The window shows the same file.
-    QVERIFY(program_->player().lbl_Info->Caption().contains(kCzechTitle));
+    QVERIFY(program_->player().controls().lbl_Info->Caption().contains(kCzechTitle));
     QTRY_VERIFY_WITH_TIMEOUT(
         listener_->heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")), kWait);
 }
 
 void MediaControlsTest::requestsWithoutAFileDoNothing() {
     auto& player = program_->player();
-    const QString mark = player.imgDisplay_Mark->ToolTipText();
+    const QString mark = player.controls().imgDisplay_Mark->ToolTipText();
     for (const QString& method :
          {QStringLiteral("Play"), QStringLiteral("Pause"), QStringLiteral("PlayPause"),
           QStringLiteral("Stop"), QStringLiteral("Next"), QStringLiteral("Previous")}) {
@@ -232,8 +245,8 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
           qlonglong(0)});
     QCOMPARE(player.WMP.playState(), 1);
     QVERIFY(player.WMP.url().isEmpty());
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(), mark);
-    QVERIFY(!player.imgButtons[2]->Enabled());
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark);
+    QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
 }
 
 void MediaControlsTest::transportRequests_data() {
@@ -265,15 +278,15 @@ void MediaControlsTest::transportRequests() {
     listener_->changes.clear();
     QCOMPARE(call(method).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(player.WMP.playState(), state);
-    QCOMPARE(player.imgDisplay_Mark->ToolTipText(),
-             player.imgButtons[static_cast<size_t>(button)]->ToolTipText());
+    QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(),
+             player.controls().imgButtons[static_cast<size_t>(button)]->ToolTipText());
     QCOMPARE((*program_)->state.clickArmed, platform::False);
     const QString status = state == 3   ? QStringLiteral("Playing")
                            : state == 2 ? QStringLiteral("Paused")
                                         : QStringLiteral("Stopped");
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("PlaybackStatus"), status), kWait);
     if (state == 1) {
-        QCOMPARE(player.lblTime[0]->Caption(), QStringLiteral("00:00"));
+        QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
         QTRY_COMPARE_WITH_TIMEOUT((*program_)->state.userStop, platform::False, kWait);
         QCOMPARE(player.WMP.playState(), 1);
     }
@@ -311,7 +324,8 @@ void MediaControlsTest::volumeRequests() {
 
     setProperty(QStringLiteral("Volume"), requested);
     QCOMPARE(player.WMP.volume(), level);
-    QCOMPARE(player.lblStatus->Caption(), QString::number(level) + QStringLiteral("% hlasitost"));
+    QCOMPARE(player.controls().lblStatus->Caption(),
+             QString::number(level) + QStringLiteral("% hlasitost"));
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), level / 100.0);
 }
 
@@ -366,7 +380,7 @@ void MediaControlsTest::positionRequests() {
     const double expected = position < 0 ? 10.0 : position;
     QVERIFY2(std::abs(player.WMP.currentPosition() - expected) < 0.01,
              qPrintable(QString::number(player.WMP.currentPosition())));
-    QCOMPARE(player.PB->Value(), static_cast<float>(player.WMP.currentPosition()));
+    QCOMPARE(player.controls().PB->Value(), static_cast<float>(player.WMP.currentPosition()));
     QCOMPARE(player.WMP.playState(), 2);
     // A signal sent during the request comes before this answer.
     QCOMPARE(std::llround(property(QStringLiteral("Position")).toLongLong() / 1e5),
@@ -406,8 +420,14 @@ void MediaControlsTest::openUriRequests() {
         metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
 
     QString message;
-    if (playing.isEmpty())
-        withNextMessageBox([&message](QMessageBox& box) { message = box.text(); });
+    bool dialogShown = false;
+    if (playing.isEmpty()) {
+        // Then the dialog comes back, as after such a choice in it.
+        withNextMessageBox([&message, &dialogShown, this](QMessageBox& box) {
+            message = box.text();
+            cancelNextFileDialog(listener_.get(), dialogShown);
+        });
+    }
     const QDBusMessage reply = call(QStringLiteral("OpenUri"), {uri});
     QCOMPARE(reply.type(), refused ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage);
     if (refused)
@@ -417,7 +437,9 @@ void MediaControlsTest::openUriRequests() {
         QTRY_COMPARE_WITH_TIMEOUT(message, QStringLiteral("Tento soubor není ve formátu MP3!"),
                                   kWait);
         QTRY_VERIFY_WITH_TIMEOUT(player.WMP.url().isEmpty(), kWait);
-        QVERIFY(!player.imgButtons[2]->Enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWait);
+        QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
         QTRY_VERIFY_WITH_TIMEOUT(metadata().isEmpty(), kWait);
         QCOMPARE(property(QStringLiteral("CanPlay")).toBool(), false);
         return;
@@ -453,7 +475,8 @@ void MediaControlsTest::changesInTheWindowArePassedOn() {
 
     // A release on the position bar.
     listener_->seeks.clear();
-    mainwindow::PB_MouseUp(**program_, platform::LeftButton, 0, player.PB->Width() / 2, 0);
+    mainwindow::PB_MouseUp(**program_, platform::LeftButton, 0, player.controls().PB->Width() / 2,
+                           0);
     QTRY_VERIFY_WITH_TIMEOUT(!listener_->seeks.isEmpty(), kWait);
     QVERIFY(std::abs(listener_->seeks.constLast() / 1e6 - player.WMP.currentPosition()) < 0.01);
 
