@@ -165,10 +165,6 @@ void PlayerWindow::showTransportButtons(bool fileLoaded) {
     }
 }
 
-bool PlayerWindow::transportButtonsEnabled() const {
-    return controls_.button(Button::Play).Enabled();
-}
-
 void PlayerWindow::showDisplayMark(Button transport) {
     controls_.imgDisplay_Mark->setPicture(imgList.ListImages(displayMarkPicture(transport)));
     controls_.imgDisplay_Mark->setToolTipText(

@@ -61,8 +61,6 @@ public:
     // The five transport buttons in their file-loaded look and clickable, or in their
     // no-file look and not.
     void showTransportButtons(bool fileLoaded);
-    // Whether the transport buttons take clicks: the file-loaded look.
-    bool transportButtonsEnabled() const;
     // The display mark shows a transport button's symbol, its tooltip the button's name.
     void showDisplayMark(Button transport);
     // Puts the display strip just beyond the right edge of the display, where it starts

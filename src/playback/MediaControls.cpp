@@ -11,6 +11,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
+#include "playback/FileState.h"
 #include "playback/OpenFile.h"
 
 namespace playback {
@@ -84,9 +85,8 @@ bool MediaControls::takesRequests() const {
     return !withdrawn_ && !program_.isShutDown();
 }
 
-// The transport buttons work only in the file-loaded look.
 bool MediaControls::fileLoaded() const {
-    return program_.frmPlayer().transportButtonsEnabled();
+    return playback::fileLoaded(program_);
 }
 
 QString MediaControls::trackId() {

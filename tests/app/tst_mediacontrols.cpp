@@ -287,7 +287,7 @@ void MediaControlsTest::transportRequests() {
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("PlaybackStatus"), status), kWait);
     if (state == 1) {
         QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
-        QTRY_COMPARE_WITH_TIMEOUT((*program_)->state.userStop, platform::False, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT((*program_)->state.pendingUserStops, 0, kWait);
         QCOMPARE(player.WMP.playState(), 1);
     }
 }
