@@ -29,13 +29,6 @@ constexpr int kMostVolumeSteps = 100 / kVolumeStep;
 constexpr double kPlayingJumpSeconds = 1.0;
 constexpr double kPausedJumpSeconds = 0.05;
 
-// A request for a transport command is a click on its picture button, as the menu makes it.
-void clickButton(core::Program& program, Button button) {
-    program.state.clickArmed = platform::True;
-    mainwindow::imgButtons_MouseUp(program, mainwindow::indexOf(button), platform::LeftButton, 0, 0,
-                                   0);
-}
-
 qint64 toMicroseconds(double seconds) {
     return std::llround(seconds * kMicroseconds);
 }
@@ -165,14 +158,14 @@ void MediaControls::quit() {
 void MediaControls::play() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, Button::Play);
+    mainwindow::clickButton(program_, Button::Play);
     refresh();
 }
 
 void MediaControls::pause() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, Button::Pause);
+    mainwindow::clickButton(program_, Button::Pause);
     refresh();
 }
 
@@ -180,14 +173,14 @@ void MediaControls::playPause() {
     if (!takesRequests() || !fileLoaded())
         return;
     const bool playing = program_.frmPlayer().WMP.playState() == platform::MediaPlayer::Playing;
-    clickButton(program_, playing ? Button::Pause : Button::Play);
+    mainwindow::clickButton(program_, playing ? Button::Pause : Button::Play);
     refresh();
 }
 
 void MediaControls::stop() {
     if (!takesRequests() || !fileLoaded())
         return;
-    clickButton(program_, Button::Stop);
+    mainwindow::clickButton(program_, Button::Stop);
     refresh();
 }
 
