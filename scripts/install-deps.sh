@@ -16,6 +16,7 @@ test_packages=(
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl
     sox libsox-fmt-mp3 lame mpg123 mpv python3
     dbus playerctl
+    desktop-file-utils appstream lintian dpkg-dev
 )
 
 packages=("${run_packages[@]}")

@@ -1,8 +1,7 @@
 #include "mainwindow/PlayerWindow.h"
 
-#include <QIcon>
-
 #include "core/AppTitle.h"
+#include "platform/AppIcon.h"
 
 namespace mainwindow {
 
@@ -27,14 +26,6 @@ Picture asset(const char* name) {
     return Picture::fromResource(QStringLiteral(":/assets/%1.svg").arg(QLatin1String(name)));
 }
 
-QIcon badgeIcon() {
-    const Picture badge = asset("badge");
-    QIcon icon;
-    for (qreal ratio : {1.0, 1.5, 2.0, 4.0})
-        icon.addPixmap(badge.pixmap(ratio));
-    return icon;
-}
-
 struct ButtonLayout {
     platform::Twips left, top, size;
     const char* tooltip;
@@ -55,7 +46,7 @@ constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
 
 PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     setCaption(core::kAppTitle);
-    setWindowIcon(badgeIcon());
+    setWindowIcon(platform::appIcon());
     setBackColor(0x00000000);
     setPicture(asset("skin"));
     setClientSize(kWidth, kHeight);

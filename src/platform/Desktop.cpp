@@ -11,9 +11,12 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <csignal>
 #include <cstdlib>
+
+#include "platform/InstallLayout.h"
 
 namespace platform {
 
@@ -39,13 +42,24 @@ void chooseToolkitOptions() {
 void setUpApplication() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Qt's Czech texts (the file dialog's, the message boxes' buttons): the copy installed
+    // with the program first, then the data folders of the session, then Qt's own.
+    QStringList folders;
+    if (const QString data = installedDataFolder(); !data.isEmpty())
+        folders << data + QStringLiteral("/translations");
+    folders << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                         QStringLiteral("melodeck/translations"),
+                                         QStandardPaths::LocateDirectory);
+    folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(qApp);
-    if (translator->load(QStringLiteral("qtbase_cs"), translations)) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
+    for (const QString& folder : folders) {
+        if (translator->load(QStringLiteral("qtbase_cs"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            break;
+        }
     }
+    if (translator->isEmpty())
+        delete translator;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
 }
 

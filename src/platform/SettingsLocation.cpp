@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "platform/InstallLayout.h"
+
 namespace platform {
 namespace {
 
@@ -28,7 +30,7 @@ QString joinFolderAndFile(const QString& folder, const QString& fileName) {
 
 QString settingsFilePathFor(const SettingsLocationFacts& facts) {
     const QString inProgramFolder = joinFolderAndFile(facts.programFolder, kFileName);
-    if (facts.programFolderWritable || facts.fileInProgramFolder) {
+    if (facts.fileInProgramFolder || (facts.programFolderWritable && !facts.installedCopy)) {
         return inProgramFolder;
     }
     QString configHome = facts.xdgConfigHome;
@@ -49,6 +51,7 @@ QString settingsFilePath() {
         QFileInfo::exists(joinFolderAndFile(facts.programFolder, kFileName));
     facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     facts.home = QDir::homePath();
+    facts.installedCopy = !installedDataFolder().isEmpty();
     return settingsFilePathFor(facts);
 }
 

@@ -4,12 +4,12 @@
 
 namespace platform {
 
-// Where the settings file "MP3.ini" lives: in the program's folder when that folder can be
-// written or already holds the file (a copy run from its own folder), otherwise in the user's
-// configuration folder, $XDG_CONFIG_HOME/melodeck (~/.config/melodeck when the variable is
-// unset, empty or not an absolute path), so an installed program in a read-only folder keeps
-// its settings too. That folder may not exist yet; writing the file creates it. Needs the
-// application object, which knows the program's folder.
+// Where the settings file "MP3.ini" lives: in the program's folder when that folder already
+// holds the file, or can be written and is not an installation's bin folder (a copy run from
+// its own folder), otherwise in the user's configuration folder, $XDG_CONFIG_HOME/melodeck
+// (~/.config/melodeck when the variable is unset, empty or not an absolute path), so an installed
+// program in a read-only folder keeps its settings too. That folder may not exist yet; writing the
+// file creates it. Needs the application object, which knows the program's folder.
 QString settingsFilePath();
 
 // The facts settingsFilePath() decides on, gathered from the system.
@@ -19,6 +19,9 @@ struct SettingsLocationFacts {
     bool fileInProgramFolder = false;
     QString xdgConfigHome;  // the variable's value, "" when unset
     QString home;           // the user's home folder
+    // The program runs from an installation (its data folder is there): its bin folder is
+    // shared, even where this user may write to it.
+    bool installedCopy = false;
 };
 
 // The rule itself, without looking at the system.

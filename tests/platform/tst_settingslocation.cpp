@@ -12,6 +12,7 @@ class TestSettingsLocation : public QObject {
 private slots:
     void rule_data();
     void rule();
+    void installedCopy();
     void programFolderOfTheTest();
 };
 
@@ -64,6 +65,15 @@ void TestSettingsLocation::rule() {
     QFETCH(QString, expected);
     const SettingsLocationFacts facts{programFolder, writable, fileThere, xdgConfigHome, home};
     QCOMPARE(settingsFilePathFor(facts), expected);
+}
+
+void TestSettingsLocation::installedCopy() {
+    // Run by root, an installed copy may write to /usr/bin; the settings still go to the
+    // user's folder, unless a file is already kept beside the program.
+    SettingsLocationFacts facts{"/usr/bin", true, false, "/root/cfg", "/root", true};
+    QCOMPARE(settingsFilePathFor(facts), QStringLiteral("/root/cfg/melodeck/MP3.ini"));
+    facts.fileInProgramFolder = true;
+    QCOMPARE(settingsFilePathFor(facts), QStringLiteral("/usr/bin/MP3.ini"));
 }
 
 void TestSettingsLocation::programFolderOfTheTest() {

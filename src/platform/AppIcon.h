@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <array>
+
+namespace platform {
+
+// The program's icon is the skin's "mp3" badge. The desktop's icon theme gets the SVG and
+// these sizes rendered from it at build time; the window icon is the same set.
+inline constexpr std::array<int, 6> kAppIconSizes{16, 32, 48, 64, 128, 256};
+inline constexpr const char* kAppIconSource = ":/assets/badge.svg";
+
+// One size of the icon, clear around the badge. Needs no application object.
+QImage renderAppIcon(int size);
+QIcon appIcon();
+
+}  // namespace platform
