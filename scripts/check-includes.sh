@@ -2,7 +2,8 @@
 # Checks the layering of src/ (described in the README's tour) over the #include lines:
 #   platform/media/  includes only platform/media/
 #   platform/        includes only platform/
-#   core/, playback/, mainwindow/, menu/ include each other and platform/
+#   core/, playback/, mainwindow/, menu/ include each other and platform/, but not the Qt
+#                    side of the controls (platform/controls/QtTerms.h, WidgetAccess.h)
 # and that a window's controls() are reached only by the window's own folder, the wiring
 # (core/Wiring.cpp) and the tests. Prints each breach and exits non-zero if there is one.
 set -euo pipefail
@@ -33,6 +34,13 @@ while IFS= read -r file; do
             echo "src/$file:$number: includes \"$target\"; this folder may include only: $allowed"
             status=1
         fi
+        case $file:$target in
+            platform/*) ;;
+            *:platform/controls/QtTerms.h | *:platform/controls/WidgetAccess.h)
+                echo "src/$file:$number: includes \"$target\"; the Qt side of the controls stays in platform/"
+                status=1
+                ;;
+        esac
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
 

@@ -15,7 +15,17 @@
 #include "mainwindow/PlayerWindow.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
+#include "platform/controls/WidgetAccess.h"
 #include "playback/FileState.h"
+
+// The Qt widget behind a control, for events and geometry the control's own interface
+// does not offer.
+inline QWidget* widgetOf(platform::Control* control) {
+    return platform::qt::widget(*control);
+}
+inline QWidget* widgetOf(platform::Window* window) {
+    return platform::qt::widget(*window);
+}
 
 // A started program with its settings file in a fresh temporary folder.
 struct ProgramFixture {

@@ -239,11 +239,11 @@ void KeyboardTest::menuNavigationWithAFile() {
              QStringList({"lbl 0", "lbl 1", "chk 0", "chk 1", "lbl 13", "lbl 14", "lbl 4", "lbl 5",
                           "lbl 6", "lbl 7", "lbl 8", "lbl 10", "lbl 11", "lbl 12"}));
     // The keys go on from an item the pointer highlighted.
-    const QPoint middle = popup.controls().lblPopup[14]->rect().center();
+    const QPoint middle = widgetOf(popup.controls().lblPopup[14])->rect().center();
     QMouseEvent move(QEvent::MouseMove, QPointF(middle),
-                     QPointF(popup.controls().lblPopup[14]->mapToGlobal(middle)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(popup.controls().lblPopup[14], &move);
+                     QPointF(widgetOf(popup.controls().lblPopup[14])->mapToGlobal(middle)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widgetOf(popup.controls().lblPopup[14]), &move);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 14"));
     QTest::keyClick(&popup, Qt::Key_Down);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 4"));

@@ -24,15 +24,17 @@ using menu::kRestColour;
 namespace {
 
 // A pointer move with no button held, as the window system delivers it.
-void hover(QWidget* widget, QPoint at = {}) {
+template <typename ControlOrWindow>
+void hover(ControlOrWindow* target, QPoint at = {}) {
+    QWidget* widget = widgetOf(target);
     const QPoint local = at.isNull() ? widget->rect().center() : at;
     QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget->mapToGlobal(local)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 
-void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton);
+void click(platform::Control* control) {
+    QTest::mouseClick(widgetOf(control), Qt::LeftButton);
 }
 
 // The one highlighted item, as "lbl N" or "chk N"; "" when none is.
@@ -177,12 +179,12 @@ void MenuTest::items() {
     }
     QCOMPARE(control->Top(), top);
     QCOMPARE(control->Height(), 195.0f);
-    QCOMPARE(control->parentWidget(), popup.controls().picPopup);
+    QCOMPARE(widgetOf(control)->parentWidget(), widgetOf(popup.controls().picPopup));
     const int left = qRound(control->Left() / 15);
-    QCOMPARE(control->geometry(),
+    QCOMPARE(widgetOf(control)->geometry(),
              QRect(left, qRound(top / 15), qRound((control->Left() + control->Width()) / 15) - left,
                    13));
-    const QFont font = control->font();
+    const QFont font = widgetOf(control)->font();
     QVERIFY(font.bold());
     QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
     QCOMPARE(font.pixelSize(), 11);  // 8.25 points at 96 dpi
@@ -197,7 +199,7 @@ void MenuTest::windowAndPanel() {
     // A tool window has no taskbar entry.
     QCOMPARE(popup.windowType(), Qt::Tool);
     QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(popup.controls().picPopup->geometry(), QRect(0, 0, 168, 289));
+    QCOMPARE(widgetOf(popup.controls().picPopup)->geometry(), QRect(0, 0, 168, 289));
     QCOMPARE(popup.controls().picPopup->BackColor(), kRestColour);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{0});
 }
@@ -345,9 +347,9 @@ void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
     openMenuAt(*f, {300, 300});
     hover(popup.controls().lblPopup[11]);
     const QPoint onDisplay(10, 5);
-    const QPoint pointer = player.controls().picBGround->mapToGlobal(onDisplay);
+    const QPoint pointer = widgetOf(player.controls().picBGround)->mapToGlobal(onDisplay);
     QCursor::setPos(pointer);
-    QTest::mouseRelease(player.controls().picBGround, Qt::RightButton, {}, onDisplay);
+    QTest::mouseRelease(widgetOf(player.controls().picBGround), Qt::RightButton, {}, onDisplay);
     QVERIFY(popup.isVisible());
     QCOMPARE(popup.pos(), pointer);
     QCOMPARE(highlighted(popup), QString());

@@ -350,7 +350,7 @@ void PlaybackTest::transportCommands() {
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
     QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 22));
-    QCOMPARE(player.controls().imgDisplay_Mark->size(), QSize(12, 6));
+    QCOMPARE(widgetOf(player.controls().imgDisplay_Mark)->size(), QSize(12, 6));
     QCOMPARE(player.controls().imgDisplay_Mark->Left(), 3480.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->Top(), 1155.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
@@ -359,7 +359,7 @@ void PlaybackTest::transportCommands() {
 
     click(*program, 2);
     QTRY_COMPARE(player.WMP.playState(), 3);
-    QCOMPARE(player.controls().imgDisplay_Mark->size(), QSize(8, 8));
+    QCOMPARE(widgetOf(player.controls().imgDisplay_Mark)->size(), QSize(8, 8));
 
     click(*program, 4);  // fast forward
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Max());
@@ -511,9 +511,9 @@ void PlaybackTest::volumeSteps() {
 void PlaybackTest::volumeByRealClicks() {
     ProgramFixture program;
     auto& player = program.player();
-    QTest::mouseClick(player.controls().imgVolume, Qt::LeftButton);
+    QTest::mouseClick(widgetOf(player.controls().imgVolume), Qt::LeftButton);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
-    QTest::mouseClick(player.controls().lblStatus, Qt::RightButton);
+    QTest::mouseClick(widgetOf(player.controls().lblStatus), Qt::RightButton);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
     QVERIFY(!program.popup().isVisible());
 }

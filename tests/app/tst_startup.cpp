@@ -152,8 +152,12 @@ void StartupTest::colours() {
     // The shadow lies one pixel right of and below the text, beneath it.
     QCOMPARE(player.controls().lbl_Info_SH->Left(), 15.0f);
     QCOMPARE(player.controls().lbl_Info_SH->Top(), 15.0f);
-    QVERIFY(player.controls().picDisplay->children().indexOf(player.controls().lbl_Info_SH) <
-            player.controls().picDisplay->children().indexOf(player.controls().lbl_Info));
+    QVERIFY(widgetOf(player.controls().picDisplay)
+                ->children()
+                .indexOf(widgetOf(player.controls().lbl_Info_SH)) <
+            widgetOf(player.controls().picDisplay)
+                ->children()
+                .indexOf(widgetOf(player.controls().lbl_Info)));
 }
 
 void StartupTest::outline_data() {

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-CheckBox::CheckBox(QWidget* container) : Control(container) {
+CheckBox::CheckBox(ControlContainer container) : Control(container) {
     setFont(qt::interfaceFont(true));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -11,7 +11,7 @@ namespace platform {
 class CheckBox : public Control {
     Q_OBJECT
 public:
-    explicit CheckBox(QWidget* container);
+    explicit CheckBox(ControlContainer container);
 
     std::int16_t Value() const { return value_; }
     // Returns false (and changes nothing) for a value the box does not accept.
@@ -25,12 +25,11 @@ public:
 
     std::function<void()> Click;
 
-protected:
+private:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
     std::int16_t value_ = 0;
     QString caption_;
     Colour foreColor_ = 0x00000000;

@@ -4,11 +4,24 @@
 #include <QToolTip>
 
 #include "platform/controls/QtTerms.h"
+#include "platform/controls/WidgetAccess.h"
 
 namespace platform {
 
-Control::Control(QWidget* container) : QWidget(container) {
+ControlContainer::ControlContainer(Window* window) : widget_(WidgetAccess::of(*window)) {}
+
+ControlContainer::ControlContainer(Control* control) : widget_(WidgetAccess::of(*control)) {}
+
+Control::Control(ControlContainer container) : QWidget(container.widget_) {
     setMouseTracking(true);
+}
+
+QWidget* WidgetAccess::of(Control& control) {
+    return &control;
+}
+
+const QWidget* WidgetAccess::of(const Control& control) {
+    return &control;
 }
 
 void Control::setLeft(Twips left) {

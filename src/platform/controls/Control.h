@@ -8,12 +8,27 @@
 
 namespace platform {
 
+class Control;
+class Window;
+
+// What a control is placed on: a window or another control.
+class ControlContainer {
+public:
+    ControlContainer(Window* window);    // NOLINT: converts implicitly on purpose
+    ControlContainer(Control* control);  // NOLINT: converts implicitly on purpose
+
+private:
+    friend class Control;
+    QWidget* widget_;
+};
+
 // A child control placed in twips on its container. The geometry is kept exactly as set
 // (single precision) and shown at the nearest pixel, so the logic reads back what it wrote.
-class Control : public QWidget {
+// The Qt widget it is stays hidden from the application layers (see WidgetAccess.h).
+class Control : protected QWidget {
     Q_OBJECT
 public:
-    explicit Control(QWidget* container);
+    explicit Control(ControlContainer container);
 
     Twips Left() const { return left_; }
     Twips Top() const { return top_; }
@@ -28,6 +43,7 @@ public:
     bool Visible() const { return !isHidden(); }
     void setVisibleFlag(Flag visible) { setVisible(visible != 0); }
     bool Enabled() const { return isEnabled(); }
+    void setEnabled(bool enabled) { QWidget::setEnabled(enabled); }
 
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString& text);
@@ -38,6 +54,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend struct WidgetAccess;
     void applyGeometry();
 
     Twips left_ = 0;

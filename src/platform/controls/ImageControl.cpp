@@ -4,7 +4,7 @@
 
 namespace platform {
 
-ImageControl::ImageControl(QWidget* container) : Control(container) {}
+ImageControl::ImageControl(ControlContainer container) : Control(container) {}
 
 void ImageControl::setPicture(const Picture& picture) {
     picture_ = picture;

@@ -9,17 +9,16 @@ namespace platform {
 class ImageControl : public Control {
     Q_OBJECT
 public:
-    explicit ImageControl(QWidget* container);
+    explicit ImageControl(ControlContainer container);
 
     const Picture& picture() const { return picture_; }
     void setPicture(const Picture& picture);
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
-protected:
+private:
     void paintEvent(QPaintEvent* event) override;
 
-private:
     Picture picture_;
     QString tag_;
 };

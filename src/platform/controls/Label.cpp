@@ -30,7 +30,7 @@ std::pair<QString, int> parseMnemonic(const QString& caption) {
 
 }  // namespace
 
-Label::Label(QWidget* container) : Control(container) {
+Label::Label(ControlContainer container) : Control(container) {
     setFont(qt::interfaceFont(false));
     setAttribute(Qt::WA_TranslucentBackground, false);
 }

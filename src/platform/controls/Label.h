@@ -16,7 +16,7 @@ public:
     enum Alignment { LeftJustify = 0, RightJustify = 1, Center = 2 };
     enum BackStyle { Transparent = 0, Opaque = 1 };
 
-    explicit Label(QWidget* container);
+    explicit Label(ControlContainer container);
 
     QString Caption() const { return caption_; }
     void setCaption(const QString& caption);
@@ -33,10 +33,9 @@ public:
     // The text as shown, after the mnemonic rule.
     QString displayText() const;
 
-protected:
+private:
     void paintEvent(QPaintEvent* event) override;
 
-private:
     void fitToText();
     void renderText(qreal ratio);
     void changed();

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-PictureBox::PictureBox(QWidget* container) : Control(container) {
+PictureBox::PictureBox(ControlContainer container) : Control(container) {
     // Opaque: moving the box repaints only the box, never the skin behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

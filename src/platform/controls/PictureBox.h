@@ -8,15 +8,14 @@ namespace platform {
 class PictureBox : public Control {
     Q_OBJECT
 public:
-    explicit PictureBox(QWidget* container);
+    explicit PictureBox(ControlContainer container);
 
     Colour BackColor() const { return backColor_; }
     void setBackColor(Colour colour);
 
-protected:
+private:
     void paintEvent(QPaintEvent* event) override;
 
-private:
     Colour backColor_ = 0x00C0C0C0;
 };
 

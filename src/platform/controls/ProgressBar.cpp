@@ -22,7 +22,7 @@ QCursor handCursor() {
 
 }  // namespace
 
-ProgressBar::ProgressBar(QWidget* container) : Control(container) {
+ProgressBar::ProgressBar(ControlContainer container) : Control(container) {
     setCursor(handCursor());
 }
 

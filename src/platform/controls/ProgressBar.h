@@ -9,7 +9,7 @@ namespace platform {
 class ProgressBar : public Control {
     Q_OBJECT
 public:
-    explicit ProgressBar(QWidget* container);
+    explicit ProgressBar(ControlContainer container);
 
     float Min() const { return min_; }
     float Max() const { return max_; }
@@ -18,10 +18,9 @@ public:
     bool setMax(float max);
     bool setValue(float value);
 
-protected:
+private:
     void paintEvent(QPaintEvent* event) override;
 
-private:
     int filledPixels() const;
 
     float min_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/DroppedFile.h"
 #include "platform/controls/MenuWindowHints.h"
 #include "platform/controls/QtTerms.h"
+#include "platform/controls/WidgetAccess.h"
 
 namespace platform {
 
@@ -32,6 +33,14 @@ Window::Window(Kind kind)
 }
 
 Window::~Window() = default;
+
+QWidget* WidgetAccess::of(Window& window) {
+    return &window;
+}
+
+const QWidget* WidgetAccess::of(const Window& window) {
+    return &window;
+}
 
 void Window::setPicture(const Picture& picture) {
     picture_ = picture;

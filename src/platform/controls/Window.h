@@ -85,6 +85,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend struct WidgetAccess;
     void applyPosition();
     bool takeDrag(QDropEvent* event);
 
