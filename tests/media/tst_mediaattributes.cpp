@@ -2,7 +2,9 @@
 // tags in every encoding, the bitrate and the length.
 #include "MediaTestSupport.h"
 #include "platform/media/LegacyText.h"
+#include "platform/media/MediaFile.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/Mp3Probe.h"
 #include "platform/media/TagCompactor.h"
 #include "platform/media/TagReader.h"
 
@@ -296,7 +298,8 @@ private slots:
         const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
         MediaPlayer player;
         openLikeTheProgram(player, fixture(name));
-        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        // Without a Xing frame only once the scan is back, as the program waits for.
+        QTRY_VERIFY(player.isReadOnlyItem("Bitrate"));
         const double tolerance = name == "truncated.mp3" ? 0.03 : 1e-6;
         QTRY_VERIFY2(std::fabs(player.duration() - seconds) < tolerance,
                      qPrintable(QString::number(player.duration(), 'f', 6)));
@@ -317,6 +320,55 @@ private slots:
         QTRY_VERIFY(std::fabs(player.duration() - seconds) < 1e-6);
         QTRY_COMPARE(player.getItemInfo("Bitrate"), average);
         QVERIFY(player.getItemInfo("Bitrate") != "224000");  // not the first frame's rate
+    }
+
+    // A 10-minute VBR stream without a Xing frame, read cold from the disk: its length and
+    // bitrate read as not available until the scan is back, then as exact, and the player
+    // tells that they changed after the open.
+    void largeVbrWithoutXingIsExactWhenShown() {
+        QFile source(fixture("vbr-noxing.mp3"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray one = source.readAll();
+        const platform::MediaFile oneFile =
+            platform::MediaFile::open(QFile::encodeName(source.fileName()).toStdString());
+        const platform::MpegProbe probe = platform::probeMpegAudio(
+            [&oneFile](int64_t offset, void* buffer, int64_t bytes) {
+                return oneFile.readAt(offset, buffer, bytes);
+            },
+            oneFile.size());
+        const QByteArray stream = one.mid(probe.audioOffset, probe.audioEnd - probe.audioOffset);
+        constexpr int kCopies = 150;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long-vbr.mp3");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < kCopies; ++i) {
+                QCOMPARE(file.write(stream), stream.size());
+            }
+            QVERIFY(file.flush());
+            QCOMPARE(::fsync(file.handle()), 0);
+            QCOMPARE(::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+        }
+        const double seconds =
+            kCopies * frames(referenceDecode(fixture("vbr-noxing.mp3"))) / 44100.0;
+        const QString average = QString::number(
+            std::llround(double(stream.size()) * kCopies * 8 / seconds / 1000) * 1000);
+
+        MediaPlayer player;
+        QSignalSpy changes(&player, &MediaPlayer::DurationChange);
+        openLikeTheProgram(player, path);
+        QElapsedTimer waited;
+        waited.start();
+        while (!player.isReadOnlyItem("Bitrate")) {
+            QVERIFY2(waited.elapsed() < 60000, "the scan never came back");
+            QTest::qWait(1);
+        }
+        QVERIFY2(std::fabs(player.duration() - seconds) < 1e-6,
+                 qPrintable(QString::number(player.duration(), 'f', 6)));
+        QCOMPARE(player.getItemInfo("Bitrate"), average);
+        QCOMPARE(player.durationString(), QStringLiteral("10:07"));
+        QTRY_COMPARE(changes.count(), 1);
     }
 
     void vbrWithXingUsesItsLength() {

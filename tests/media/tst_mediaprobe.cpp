@@ -1,5 +1,6 @@
 // The content decides what a file is: frame headers that chain, never a name or luck.
 #include "platform/media/Mp3Probe.h"
+#include "platform/media/StreamScan.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -10,17 +11,24 @@ using namespace platform;
 
 namespace {
 
+ReadAt readerOf(const std::string& bytes) {
+    return [&bytes](int64_t offset, void* buffer, int64_t count) -> int64_t {
+        if (offset < 0 || offset > static_cast<int64_t>(bytes.size())) {
+            return -1;
+        }
+        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - offset);
+        std::memcpy(buffer, bytes.data() + offset, static_cast<size_t>(n));
+        return n;
+    };
+}
+
 MpegProbe probeBytes(const std::string& bytes) {
-    return probeMpegAudio(
-        [&bytes](int64_t offset, void* buffer, int64_t count) -> int64_t {
-            if (offset < 0 || offset > static_cast<int64_t>(bytes.size())) {
-                return -1;
-            }
-            const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - offset);
-            std::memcpy(buffer, bytes.data() + offset, static_cast<size_t>(n));
-            return n;
-        },
-        static_cast<int64_t>(bytes.size()));
+    return probeMpegAudio(readerOf(bytes), static_cast<int64_t>(bytes.size()));
+}
+
+StreamScan scanBytes(const std::string& bytes) {
+    const std::atomic<bool> notCancelled{false};
+    return scanMpegStream(readerOf(bytes), probeBytes(bytes), notCancelled);
 }
 
 // `count` frames of the given header, each as long as the header says (no padding).
@@ -44,10 +52,18 @@ std::string id3v2(uint32_t bodyBytes) {
     return tag + std::string(bodyBytes, '\0');
 }
 
-const char kLayer3[4] = {'\xFF', '\xFB', '\x90', '\x64'};  // MPEG-1 Layer III 128k 44.1k
-const char kLayer2[4] = {'\xFF', '\xFD', '\xA0', '\x04'};  // MPEG-1 Layer II 192k 44.1k
-const char kLayer1[4] = {'\xFF', '\xFF', '\x90', '\x04'};  // MPEG-1 Layer I 288k 44.1k
-const char kMpeg25[4] = {'\xFF', '\xE3', '\x18', '\xC4'};  // MPEG-2.5 Layer III 8k 8 kHz mono
+const char kLayer3[4] = {'\xFF', '\xFB', '\x90', '\x64'};       // MPEG-1 Layer III 128k 44.1k
+const char kLayer2[4] = {'\xFF', '\xFD', '\xA0', '\x04'};       // MPEG-1 Layer II 192k 44.1k
+const char kLayer1[4] = {'\xFF', '\xFF', '\x90', '\x04'};       // MPEG-1 Layer I 288k 44.1k
+const char kMpeg25[4] = {'\xFF', '\xE3', '\x18', '\xC4'};       // MPEG-2.5 Layer III 8k 8 kHz mono
+const char kLayer3At160[4] = {'\xFF', '\xFB', '\xA0', '\x64'};  // as kLayer3, 160k
+
+// A first frame that is a LAME "Info" frame: its tag right after the side information.
+std::string infoFrame() {
+    std::string frame = frames(kLayer3, 1);
+    std::memcpy(frame.data() + 4 + 32, "Info", 4);
+    return frame;
+}
 
 }  // namespace
 
@@ -117,6 +133,110 @@ private slots:
         QFETCH(QString, fileType);
         const MpegProbe probe = probeBytes(bytes.toStdString());
         QCOMPARE(QString::fromStdString(probe.fileType), fileType);
+    }
+
+    void scanCountsWholeAudioFrames_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("infoFrame");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("constantBitrate");
+        const auto bytes = [](const std::string& s) {
+            return QByteArray(s.data(), qsizetype(s.size()));
+        };
+        QTest::newRow("plain") << bytes(frames(kLayer3, 10)) << false << 10 << true;
+        QTest::newRow("info frame not counted")
+            << bytes(infoFrame() + frames(kLayer3, 10)) << true << 10 << true;
+        QTest::newRow("variable bitrate")
+            << bytes(frames(kLayer3, 5) + frames(kLayer3At160, 5)) << false << 10 << false;
+        QTest::newRow("last frame cut short")
+            << bytes(frames(kLayer3, 10).substr(0, 417 * 10 - 1)) << false << 9 << true;
+        QTest::newRow("junk between frames is crossed")
+            << bytes(frames(kLayer3, 5) + std::string(3 << 20, '\0') + frames(kLayer3, 5)) << false
+            << 10 << true;
+        // In junk a header counts only when the next one follows where its frame ends.
+        std::string chance(5000, '\x11');
+        std::memcpy(chance.data() + 100, kLayer3, 4);
+        QTest::newRow("a chance header in junk is junk")
+            << bytes(frames(kLayer3, 5) + chance + frames(kLayer3, 5)) << false << 10 << true;
+    }
+    void scanCountsWholeAudioFrames() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, infoFrame);
+        QFETCH(int, frames);
+        QFETCH(bool, constantBitrate);
+        const std::string data = bytes.toStdString();
+        QCOMPARE(probeBytes(data).infoFrame, infoFrame);
+        const StreamScan scan = scanBytes(data);
+        QVERIFY(scan.complete);
+        QCOMPARE(scan.infoFrame, infoFrame);
+        QCOMPARE(scan.frames, int64_t(frames));
+        QCOMPARE(scan.samples, int64_t(frames) * 1152);
+        QCOMPARE(scan.constantBitrate, constantBitrate);
+    }
+
+    // However the junk after the audio looks, a cancelled walk reads no further block.
+    void scanEndsAtOnceWhenCancelled_data() {
+        QTest::addColumn<char>("junk");
+        QTest::newRow("zeros") << '\0';
+        QTest::newRow("sync bytes that make no header") << '\xFF';
+        QTest::newRow("text") << 'a';
+    }
+    void scanEndsAtOnceWhenCancelled() {
+        QFETCH(char, junk);
+        const std::string audio = frames(kLayer3, 20);
+        constexpr int64_t kSize = int64_t(8) << 30;  // 8 GB, of which nothing is stored
+        std::atomic<bool> cancel{false};
+        int reads = 0;
+        const ReadAt readAt = [&](int64_t offset, void* buffer, int64_t count) -> int64_t {
+            if (++reads == 4) {
+                cancel = true;
+            }
+            const int64_t n = std::clamp<int64_t>(kSize - offset, 0, count);
+            auto* out = static_cast<char*>(buffer);
+            for (int64_t k = 0; k < n; ++k) {
+                const int64_t at = offset + k;
+                out[k] = at < int64_t(audio.size()) ? audio[size_t(at)] : junk;
+            }
+            return n;
+        };
+        const MpegProbe probe = probeMpegAudio(readAt, kSize);
+        QCOMPARE(QString::fromStdString(probe.fileType), QStringLiteral("mp3"));
+        const int probeReads = reads;
+        reads = 0;
+        cancel = false;
+        const StreamScan scan = scanMpegStream(readAt, probe, cancel);
+        QVERIFY(probeReads < 4);
+        QCOMPARE(reads, 4);
+        QVERIFY(!scan.complete);
+    }
+
+    // The holes of a sparse file are crossed without reading them.
+    void scanSkipsHoles() {
+        const std::string audio = frames(kLayer3, 20);
+        constexpr int64_t kHoleEnd = int64_t(6) << 30;
+        constexpr int64_t kSize = kHoleEnd + 417 * 5;
+        int64_t bytesRead = 0;
+        const ReadAt readAt = [&](int64_t offset, void* buffer, int64_t count) -> int64_t {
+            const int64_t n = std::clamp<int64_t>(kSize - offset, 0, count);
+            auto* out = static_cast<char*>(buffer);
+            for (int64_t k = 0; k < n; ++k) {
+                const int64_t at = offset + k;
+                out[k] = at < int64_t(audio.size()) ? audio[size_t(at)]
+                         : at >= kHoleEnd           ? audio[size_t((at - kHoleEnd) % 417)]
+                                                    : '\0';
+            }
+            bytesRead += n;
+            return n;
+        };
+        const DataFrom dataFrom = [](int64_t offset) {
+            return offset < kHoleEnd ? kHoleEnd : offset;
+        };
+        const std::atomic<bool> notCancelled{false};
+        const StreamScan scan =
+            scanMpegStream(readAt, probeMpegAudio(readAt, kSize), notCancelled, dataFrom);
+        QVERIFY(scan.complete);
+        QCOMPARE(scan.frames, int64_t(25));
+        QVERIFY(bytesRead < int64_t(8) << 20);
     }
 
     void randomBytesAreNeverMp3() {

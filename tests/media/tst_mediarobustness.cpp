@@ -78,6 +78,31 @@ private slots:
         QVERIFY2(std::fabs(played - seconds) < tolerance, qPrintable(QString::number(played)));
     }
 
+    // 200 s of audio followed by sparse zeros up to 8 GB: the scan is back with the audio's
+    // length, and opening another file or ending the player waits for no scan. The bounds
+    // are generous: the fault they catch took about a minute.
+    void sparseEightGigabyteTail() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sparse.mp3");
+        QVERIFY(QFile::copy(fixture("long-200s.mp3"), path));
+        QVERIFY(QFile::resize(path, qint64(8) << 30));
+        DiskRun run;
+        run.open(path);
+        QTRY_VERIFY_WITH_TIMEOUT(run.player->isReadOnlyItem("Bitrate"), kLongWait);
+        QCOMPARE(run.player->durationString(), QStringLiteral("03:20"));
+        run.player->play();
+        QVERIFY(run.waitForPosition(0.2));
+
+        QElapsedTimer timer;
+        timer.start();
+        run.open("short-1s.mp3");
+        QVERIFY(timer.elapsed() < 10000);
+        run.open(path);
+        timer.restart();
+        run.player.reset();
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
     void deletedWhilePlayingPlaysOn() {
         QTemporaryDir dir;
         const QString path = dir.filePath("going.mp3");

@@ -12,8 +12,10 @@
 // - SDL's audio callback runs Renderer::render() only: it copies from the ring, never reads
 //   a file, allocates or takes a lock; it wakes the decode thread with notify_one().
 //   Renderer::restart() runs on the decode thread, only while the device is paused.
-// - A length scan (files without a LAME/Xing frame) runs on its own thread on its own copy
-//   of the file and hands back one result through the future; it shares only cancelScan_.
+// - The length scan (LengthScan) walks the frame headers of each opened file on its own
+//   thread and its own copy of the file; it shares nothing with the engine but its own
+//   state and reports its end to the UI thread as a queued call. Closing the file cancels
+//   it and waits for it a moment at most.
 // - Every play, stop and seek gets a new serial number. Audio, end-of-media and failure
 //   reports carry the serial they belong to; the callback drops chunks of older serials and
 //   the UI thread ignores reports of older ones, so late results of a command are harmless.
@@ -50,7 +52,7 @@ namespace {
 constexpr size_t kRingChunks = 128;
 // A stream this small is scanned within the open; a larger one is worth no wait.
 constexpr int64_t kScanInOpenBytes = 512 * 1024;
-constexpr auto kScanWaitOnOpen = std::chrono::milliseconds(1);
+constexpr int kScanWaitOnOpenMs = 1;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.
@@ -120,12 +122,8 @@ void MediaEngine::startDecodeThread() {
 }
 
 void MediaEngine::close() {
-    cancelScan_ = true;
-    if (scan_.valid()) {
-        scan_.wait();
-    }
-    scan_ = {};
-    cancelScan_ = false;
+    ++opened_;
+    scan_.reset();
     request_.playing.store(false, std::memory_order_release);
     ++serial_;
     preparedSerial_ = 0;
@@ -175,26 +173,17 @@ void MediaEngine::open(const QString& path) {
     // Until the scan is back: a Xing frame says VBR, or the first frame tells the bitrate.
     media_.bitrateKbps = decoder->headerBitrateKbps();
     media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
+    media_.declaredFrames = media_.probe.infoFrame ? decoder->declaredFrames() : 0;
     // Only a walk over all frames gives the length of a file without a Xing frame, or of
     // one cut short, and tells a constant bitrate from a variable one: in the background,
     // unless it is over within the few milliseconds an open may take.
-    scan_ = std::async(std::launch::async, [copy = file.duplicate(), probe = media_.probe,
-                                            cancel = &cancelScan_]() mutable {
-                ScanResult result;
-                result.survey = surveyMpegStream(
-                    [&copy](int64_t offset, void* buffer, int64_t bytes) {
-                        return copy.readAt(offset, buffer, bytes);
-                    },
-                    probe, [cancel] { return cancel->load(std::memory_order_relaxed); });
-                auto scanner =
-                    Mp3Decoder::open(std::move(copy), probe.audioOffset, probe.audioEnd, cancel);
-                if (scanner && scanner->scan()) {
-                    result.lengthSamples = scanner->lengthSamples();
-                }
-                return result;
-            }).share();
+    scan_ = std::make_unique<LengthScan>(
+        file.duplicate(), media_.probe, [this, owner = owner_, opened = opened_] {
+            QMetaObject::invokeMethod(
+                owner, [this, opened] { onScanned(opened); }, Qt::QueuedConnection);
+        });
     if (media_.probe.audioEnd - media_.probe.audioOffset <= kScanInOpenBytes) {
-        scan_.wait_for(kScanWaitOnOpen);
+        media_.scannedInOpen = scan_->waitFor(kScanWaitOnOpenMs) != nullptr;
     }
     {
         std::lock_guard lock(commands_.mutex);
@@ -205,30 +194,51 @@ void MediaEngine::open(const QString& path) {
     requestStart(0.0);
 }
 
-// The walk over the whole stream, once it is back.
-const ScanResult* MediaEngine::scanResult() const {
-    if (!scan_.valid() || scan_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return nullptr;
-    }
-    return &scan_.get();
+// The walk over the whole stream, once it is back whole.
+const StreamScan* MediaEngine::scanResult() const {
+    const StreamScan* scan = scan_ ? scan_->result() : nullptr;
+    return scan && scan->complete && scan->frames > 0 ? scan : nullptr;
 }
 
+// The frames counted as libmpg123 plays them: a Xing/LAME frame's delay and padding are
+// trimmed, unless the stream holds fewer frames than that frame says (libmpg123 then
+// trims nothing).
 int64_t MediaEngine::lengthSamples() const {
-    const ScanResult* scan = scanResult();
-    return scan && scan->lengthSamples > 0 ? scan->lengthSamples : media_.lengthSamples;
+    const StreamScan* scan = scanResult();
+    if (!scan) {
+        return media_.lengthSamples;
+    }
+    if (media_.declaredFrames <= 0 || scan->frames < media_.declaredFrames) {
+        return scan->samples;
+    }
+    const int64_t declared = media_.declaredFrames * media_.probe.firstFrame.samplesPerFrame;
+    return media_.lengthSamples + (scan->samples - declared);
 }
 
 bool MediaEngine::constantBitrate() const {
-    const ScanResult* scan = scanResult();
-    if (scan && scan->survey.frames > 0) {
-        return scan->survey.constantBitrate && scan->survey.bitrateKbps > 0;
-    }
-    return media_.constantBitrate;
+    const StreamScan* scan = scanResult();
+    return scan ? scan->constantBitrate && scan->bitrateKbps > 0 : media_.constantBitrate;
 }
 
 int MediaEngine::bitrateKbps() const {
-    const ScanResult* scan = scanResult();
-    return scan && scan->survey.frames > 0 ? scan->survey.bitrateKbps : media_.bitrateKbps;
+    const StreamScan* scan = scanResult();
+    return scan ? scan->bitrateKbps : media_.bitrateKbps;
+}
+
+// Without a Xing frame the length and the bitrate are estimates until the walk is back:
+// until then they read as not available.
+bool MediaEngine::attributesKnown() const {
+    return !media_.decodable || media_.probe.infoFrame || (scan_ && scan_->result());
+}
+
+void MediaEngine::onScanned(uint64_t opened) {
+    if (opened != opened_ || !media_.decodable || media_.scannedInOpen) {
+        return;
+    }
+    if (lengthSamples() != media_.lengthSamples || bitrateKbps() != media_.bitrateKbps ||
+        constantBitrate() != media_.constantBitrate) {
+        emit owner_->DurationChange();
+    }
 }
 
 double MediaEngine::duration() const {
@@ -376,7 +386,7 @@ QString MediaEngine::attribute(const QString& name) const {
 }
 
 bool MediaEngine::isReadOnlyAttribute(const QString& name) const {
-    return media_.readable &&
+    return media_.readable && attributesKnown() &&
            (name == QLatin1String("Bitrate") || name == QLatin1String("Filetype") ||
             name == QLatin1String("Duration"));
 }

@@ -2,15 +2,14 @@
 
 #include "platform/media/ChunkRing.h"
 #include "platform/media/DecodeThread.h"
+#include "platform/media/LengthScan.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/Mp3Probe.h"
 #include "platform/media/Renderer.h"
 #include "platform/media/TagReader.h"
 
 #include <QString>
-#include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 
 namespace platform {
@@ -22,15 +21,11 @@ struct MediaInfo {
     MpegProbe probe;
     TrackTags tags;
     int sampleRate = 0;
-    int64_t lengthSamples = 0;  // an estimate: the scan's figure replaces it
+    int64_t lengthSamples = 0;   // an estimate: the scan's figure replaces it
+    int64_t declaredFrames = 0;  // audio frames a Xing frame says the stream holds
+    bool scannedInOpen = false;  // the scan was back before the open returned
     bool constantBitrate = true;
     int bitrateKbps = 0;  // the stream's own figure, when constant
-};
-
-// What the walk over the whole stream finds.
-struct ScanResult {
-    int64_t lengthSamples = -1;
-    StreamSurvey survey;
 };
 
 // The settings the engine acts on. (The settings MediaPlayer only stores stay there.)
@@ -88,7 +83,9 @@ private:
     void onEnded(uint64_t serial);
     void onFailed(uint64_t serial);
     void startDecodeThread();
-    const ScanResult* scanResult() const;
+    const StreamScan* scanResult() const;
+    bool attributesKnown() const;
+    void onScanned(uint64_t opened);
     int64_t lengthSamples() const;
     bool constantBitrate() const;
     int bitrateKbps() const;
@@ -105,10 +102,8 @@ private:
     uint64_t serial_ = 0;
     uint64_t preparedSerial_ = 0;  // a command the decode thread prepares, not yet played
     double preparedStart_ = -1.0;
-    std::shared_future<ScanResult> scan_;
-
-    // Between the UI thread and the length scan: atomic.
-    std::atomic<bool> cancelScan_{false};
+    uint64_t opened_ = 0;  // counts opens and closes: a late report of a scan is ignored
+    std::unique_ptr<LengthScan> scan_;
 
     // Between the UI thread and the decode thread: under commands_.mutex.
     DecodeCommands commands_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -84,6 +85,14 @@ int64_t MediaFile::readAt(int64_t offset, void* buffer, int64_t bytes) const {
         done += n;
     }
     return done;
+}
+
+int64_t MediaFile::dataFrom(int64_t offset) const {
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) {
+        return std::max<int64_t>(data, offset);
+    }
+    return errno == ENXIO ? std::max(offset, size_) : offset;
 }
 
 MediaFile MediaFile::duplicate() const {

@@ -26,6 +26,10 @@ public:
     int64_t size() const { return size_; }
     // Up to `bytes` at `offset`; fewer at the end of the file, -1 on a read error.
     int64_t readAt(int64_t offset, void* buffer, int64_t bytes) const;
+    // The next offset at or after `offset` that holds data rather than a hole: `offset`
+    // itself where the file system cannot tell, the size when only a hole follows. Moves
+    // the descriptor's offset, which no read here uses.
+    int64_t dataFrom(int64_t offset) const;
     // A second descriptor on the same open file (the same file even if the path is replaced).
     MediaFile duplicate() const;
     int releaseDescriptor();

@@ -62,6 +62,9 @@ public:
 signals:
     void PlayStateChange(int newState);
     void MediaError();
+    // The exact length (or bitrate) of the open file became known after the open and
+    // differs from what was answered before.
+    void DurationChange();
 
 private:
     struct StoredOnlySettings {

@@ -22,16 +22,12 @@ struct AudioWindow {
     int64_t begin = 0;
     int64_t end = 0;
     int64_t position = 0;
-    const std::atomic<bool>* cancel = nullptr;
     std::vector<char> buffer;
     int64_t bufferStart = 0;  // window offset of buffer[0]
 };
 
 mpg123_ssize_t readWindow(void* handle, void* out, size_t bytes) {
     auto* w = static_cast<AudioWindow*>(handle);
-    if (w->cancel && w->cancel->load(std::memory_order_relaxed)) {
-        return 0;
-    }
     const int64_t wanted =
         std::min<int64_t>(static_cast<int64_t>(bytes), w->end - w->begin - w->position);
     if (wanted <= 0) {
@@ -89,8 +85,8 @@ void closeWindow(void* handle) {
 
 }  // namespace
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset, int64_t audioEnd,
-                                             const std::atomic<bool>* cancel) {
+std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset,
+                                             int64_t audioEnd) {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     if (!file.isOpen() || audioOffset < 0 || audioEnd <= audioOffset) {
@@ -119,7 +115,6 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset
     window->file = std::move(file);
     window->begin = audioOffset;
     window->end = audioEnd;
-    window->cancel = cancel;
     if (mpg123_open_handle(mh, window) != MPG123_OK) {
         return nullptr;  // the handle keeps the window; mpg123_close() releases it
     }
@@ -156,8 +151,9 @@ bool Mp3Decoder::declaredConstantBitrate() const {
     return mpg123_info(handle_, &info) == MPG123_OK && info.vbr == MPG123_CBR;
 }
 
-bool Mp3Decoder::scan() {
-    return mpg123_scan(handle_) == MPG123_OK;
+int64_t Mp3Decoder::declaredFrames() const {
+    const off_t frames = mpg123_framelength(handle_);
+    return frames > 0 ? static_cast<int64_t>(frames) : 0;
 }
 
 Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames) {

@@ -2,7 +2,6 @@
 
 #include "platform/media/MediaFile.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,23 +17,21 @@ class Mp3Decoder {
 public:
     enum class Status { Ok, NewFormat, End, Error };
 
-    // Null when libmpg123 finds no stream there. `cancel`, when set, makes reads end early
-    // (a scan that is no longer wanted).
-    static std::unique_ptr<Mp3Decoder> open(MediaFile file, int64_t audioOffset, int64_t audioEnd,
-                                            const std::atomic<bool>* cancel = nullptr);
+    // Null when libmpg123 finds no stream there.
+    static std::unique_ptr<Mp3Decoder> open(MediaFile file, int64_t audioOffset, int64_t audioEnd);
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
     int sampleRate() const { return sampleRate_; }
-    // In samples per channel: from a LAME/Xing frame or estimated until scan() has run.
+    // In samples per channel: from a LAME/Xing frame, or estimated from the file's size.
     int64_t lengthSamples() const;
     // The bitrate the stream says (of its first frame), in kb/s, and whether the stream
     // declares itself constant-bitrate (a LAME "Info" frame).
     int headerBitrateKbps() const;
     bool declaredConstantBitrate() const;
-    // Walks all frames so that the length and seeking are exact.
-    bool scan();
+    // The audio frames a Xing/Info frame says the stream holds (an estimate without one).
+    int64_t declaredFrames() const;
 
     // Decodes up to `maxFrames` stereo frames into `out`; `frames` is how many came.
     Status read(float* out, size_t maxFrames, size_t& frames);

@@ -12,8 +12,6 @@ namespace {
 // A stream must show its first frame within this distance of where the audio should start
 // (after the tags); further in is a resynchronisation a probe does not make.
 constexpr int64_t kSearchBytes = 32 * 1024;
-// The largest free-format frame: 640 kb/s at 8 kHz, Layer III of MPEG-2.5.
-constexpr int kMaxFreeFormatFrame = 72 * 640000 / 8000 + 1;
 constexpr int kChainedFrames = 3;
 
 constexpr int kBitrates[2][3][16] = {
@@ -120,6 +118,25 @@ int64_t id3v2TagBytes(const unsigned char* b) {
     return 10 + body + (footer ? 10 : 0);
 }
 
+bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header) {
+    if (header.layer != 3) {
+        return false;
+    }
+    const auto tagAt = [frame, bytes](int64_t at, const char* tag) {
+        return at + 4 <= bytes && std::memcmp(frame + at, tag, 4) == 0;
+    };
+    // After the side information; encoders that write a CRC put the tag either after it
+    // or where it would be without one.
+    const int sideInfo =
+        header.version == 10 ? (header.channels == 1 ? 17 : 32) : (header.channels == 1 ? 9 : 17);
+    for (const int64_t at : {4 + sideInfo, 6 + sideInfo}) {
+        if (tagAt(at, "Xing") || tagAt(at, "Info")) {
+            return true;
+        }
+    }
+    return tagAt(36, "VBRI");
+}
+
 MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {
     MpegProbe probe;
     // Skip the ID3v2 tags at the start, however large they say they are. A tag that claims
@@ -164,95 +181,12 @@ MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {
             probe.fileType = typeForLayer(header->layer);
             probe.audioOffset = start + static_cast<int64_t>(pos);
             probe.firstFrame = *header;
+            probe.infoFrame =
+                isInfoFrame(&data[pos], static_cast<int64_t>(data.size() - pos), *header);
             return probe;
         }
     }
     return probe;
-}
-
-namespace {
-
-template <typename ByteAt>
-int freeFormatFrameBase(ByteAt& byteAt, int64_t pos, const MpegFrameHeader& first, int64_t end) {
-    unsigned char bytes[4];
-    for (int64_t p = pos + 16; p < pos + kMaxFreeFormatFrame && p + 4 <= end; ++p) {
-        if (!byteAt(p, bytes)) {
-            return 0;
-        }
-        const auto next = parseMpegFrameHeader(bytes);
-        if (next && next->sameStreamAs(first)) {
-            return static_cast<int>(p - pos) - first.padding;
-        }
-    }
-    return 0;
-}
-
-int freeFormatKbps(const MpegFrameHeader& h, int base) {
-    const double factor = h.layer == 1                        ? 12.0 / 4
-                          : (h.layer == 3 && h.version != 10) ? 72.0
-                                                              : 144.0;
-    return static_cast<int>(std::lround(base * double(h.sampleRate) / factor / 1000.0));
-}
-
-}  // namespace
-
-StreamSurvey surveyMpegStream(const ReadAt& readAt, const MpegProbe& probe,
-                              const std::function<bool()>& cancelled) {
-    StreamSurvey survey;
-    if (probe.audioOffset < 0) {
-        return survey;
-    }
-    constexpr int64_t kBlock = 256 * 1024;
-    std::vector<unsigned char> block;
-    int64_t blockStart = 0;
-    const auto byteAt = [&](int64_t at, unsigned char* out4) {
-        if (at < blockStart || at + 4 > blockStart + static_cast<int64_t>(block.size())) {
-            blockStart = at;
-            block.resize(static_cast<size_t>(std::min(kBlock, probe.audioEnd - at)));
-            const int64_t got = readAt(at, block.data(), static_cast<int64_t>(block.size()));
-            block.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-            if (got < 4) {
-                return false;
-            }
-        }
-        std::memcpy(out4, &block[static_cast<size_t>(at - blockStart)], 4);
-        return true;
-    };
-    int64_t pos = probe.audioOffset;
-    unsigned char bytes[4];
-    int freeFormatBase = 0;
-    while (pos + 4 <= probe.audioEnd && byteAt(pos, bytes)) {
-        if ((survey.frames & 1023) == 0 && cancelled()) {
-            break;
-        }
-        const auto header = parseMpegFrameHeader(bytes);
-        if (!header || !header->sameStreamAs(probe.firstFrame)) {
-            ++pos;  // junk between frames: look for the next header
-            continue;
-        }
-        int length = header->frameBytes;
-        int kbps = header->bitrateKbps;
-        if (length == 0) {
-            // Free format: the frames are as long as the distance between the first two,
-            // but for their padding.
-            if (freeFormatBase == 0) {
-                freeFormatBase = freeFormatFrameBase(byteAt, pos, *header, probe.audioEnd);
-                if (freeFormatBase == 0) {
-                    return survey;
-                }
-            }
-            length = freeFormatBase + header->padding;
-            kbps = freeFormatKbps(*header, freeFormatBase);
-        }
-        if (survey.frames == 0) {
-            survey.bitrateKbps = kbps;
-        } else if (kbps != survey.bitrateKbps) {
-            survey.constantBitrate = false;
-        }
-        ++survey.frames;
-        pos += length;
-    }
-    return survey;
 }
 
 }  // namespace platform

@@ -24,6 +24,13 @@ struct MpegFrameHeader {
 
 std::optional<MpegFrameHeader> parseMpegFrameHeader(const unsigned char* fourBytes);
 
+// Whether the frame at `frame` (its first bytes, `bytes` of them) is a Xing, Info or VBRI
+// frame: a frame of silence whose body describes the stream.
+bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header);
+
+// The largest free-format frame: 640 kb/s at 8 kHz, Layer III of MPEG-2.5.
+constexpr int kMaxFreeFormatFrame = 72 * 640000 / 8000 + 1;
+
 // What the content of a file is: "mp3", "mp2" or "mp1" for an MPEG-1, 2 or 2.5 Layer III, II
 // or I stream (after any ID3v2 tags), "" for anything else.
 struct MpegProbe {
@@ -31,23 +38,13 @@ struct MpegProbe {
     int64_t audioOffset = -1;  // where the first frame starts
     int64_t audioEnd = 0;      // where the audio ends (before an ID3v1 tag at the end)
     MpegFrameHeader firstFrame;
+    bool infoFrame = false;  // the first frame is a Xing/Info/VBRI frame
 };
 
 using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t bytes)>;
 
 // Reads at most a few tens of kilobytes: the ID3v2 header(s) and the bytes after them.
 MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize);
-
-// A walk over all frame headers of a stream: whether every frame has the same bitrate.
-struct StreamSurvey {
-    int64_t frames = 0;
-    bool constantBitrate = true;
-    int bitrateKbps = 0;  // of the frames, when constant
-};
-
-// Reads the whole stream in large blocks; stops early when `cancelled` returns true.
-StreamSurvey surveyMpegStream(const ReadAt& readAt, const MpegProbe& probe,
-                              const std::function<bool()>& cancelled);
 
 // Bytes an ID3v2 tag at the start occupies (header, body, footer), or 0 without one.
 int64_t id3v2TagBytes(const unsigned char* tenBytes);
