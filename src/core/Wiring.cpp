@@ -78,6 +78,8 @@ void wirePlayer(Program& program) {
         [&program](int newState) { playback::WMP_PlayStateChange(program, newState); });
     QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player,
                      [&program] { playback::WMP_MediaError(program); });
+    QObject::connect(&player.WMP, &platform::MediaPlayer::DurationChange, &player,
+                     [&program] { playback::WMP_DurationChange(program); });
 }
 
 void wirePopup(Program& program) {

@@ -34,4 +34,10 @@ void WMP_MediaError(core::Program& program) {
                          platform::MbCritical, core::kAppTitle);
 }
 
+void WMP_DurationChange(core::Program& program) {
+    auto& player = program.frmPlayer();
+    if (fileLoaded(program) && !player.WMP.url().isEmpty())
+        player.showLength(player.WMP.durationString(), static_cast<float>(player.WMP.duration()));
+}
+
 }  // namespace playback

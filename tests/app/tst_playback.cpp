@@ -102,6 +102,7 @@ private slots:
     void seekPosition();
     void fileLoadedLook();
     void noFileLookTwice();
+    void lateLengthUpdatesTheLabelAndTheBar();
     void stripRestartsOnlyBelowZero();
     void hoverPressRelease();
     void releasesThatDoNotAct();
@@ -227,6 +228,24 @@ void PlaybackTest::fileLoadedLook() {
     }
     QVERIFY(player.Timer1.Enabled());
     QTRY_COMPARE(player.WMP.playState(), 3);
+}
+
+// The media component announces a length that became exact only after the file state was
+// shown (a large file without a Xing frame); with no file loaded nothing changes.
+void PlaybackTest::lateLengthUpdatesTheLabelAndTheBar() {
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
+    player.showLength(QStringLiteral("05:08"), 308.0f);
+    emit player.WMP.DurationChange();
+    QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("00:03"));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
+
+    playback::ApplyFileState(*program, False);
+    player.showLength(QStringLiteral("05:08"), 308.0f);
+    emit player.WMP.DurationChange();
+    QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("05:08"));
+    QCOMPARE(player.controls().PB->Max(), 308.0f);
 }
 
 void PlaybackTest::noFileLookTwice() {
