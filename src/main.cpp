@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     platform::chooseToolkitOptions();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodeck"));
+    // The desktop entry's name, by which the session ties the window to it.
+    QApplication::setDesktopFileName(QStringLiteral("melodeck"));
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setUpApplication();
 
