@@ -1,5 +1,7 @@
 // The road of a file through the player, with the real media component (SDL's dummy
 // driver) and the real dialogs answered by the test.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -103,6 +105,7 @@ private slots:
     void fileLoadedLook();
     void noFileLookTwice();
     void lateLengthUpdatesTheLabelAndTheBar();
+    void coldLargeVbrShowsItsExactLength();
     void stripRestartsOnlyBelowZero();
     void hoverPressRelease();
     void releasesThatDoNotAct();
@@ -246,6 +249,32 @@ void PlaybackTest::lateLengthUpdatesTheLabelAndTheBar() {
     emit player.WMP.DurationChange();
     QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("05:08"));
     QCOMPARE(player.controls().PB->Max(), 308.0f);
+}
+
+// Ten minutes of VBR without a Xing frame, read cold from the disk: the length label and the
+// bar's end are the exact ones, and a click far past the first frame's estimate of the
+// length (about five minutes) seeks there.
+void PlaybackTest::coldLargeVbrShowsItsExactLength() {
+    const QByteArray path = QFile::encodeName(ProgramFixture::fixture("long-vbr-noxing.mp3"));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::fdatasync(fd), 0);
+    QCOMPARE(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::close(fd);
+    ProgramFixture program;
+    auto& player = program.player();
+    loadAndPlay(program, QStringLiteral("long-vbr-noxing.mp3"));
+    QTRY_COMPARE(player.controls().lengthTime().Caption(), QStringLiteral("10:07"));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
+    QTRY_COMPARE(player.WMP.playState(), 3);
+    const float x = player.controls().PB->Width() * 0.9f;
+    mainwindow::PB_MouseUp(*program, 1, 0, x, 0);
+    const double expected =
+        mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(), x);
+    QVERIFY(expected > 540.0);
+    QVERIFY2(qAbs(player.WMP.currentPosition() - expected) < 0.5,
+             qPrintable(QString::number(player.WMP.currentPosition())));
+    QCOMPARE(player.WMP.playState(), 3);
 }
 
 void PlaybackTest::noFileLookTwice() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +15,19 @@ namespace mediatest {
 
 inline QString fixture(const QString& name) {
     return QStringLiteral(MELODECK_FIXTURES_DIR "/") + name;
+}
+
+// The next read of the file comes from the disk, as after a restart.
+inline bool dropFromPageCache(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // Only clean pages are dropped: a file just written is written out first.
+    const bool dropped =
+        ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
 }
 
 // Interleaved float stereo.

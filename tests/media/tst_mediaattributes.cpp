@@ -2,9 +2,7 @@
 // tags in every encoding, the bitrate and the length.
 #include "MediaTestSupport.h"
 #include "platform/media/LegacyText.h"
-#include "platform/media/MediaFile.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/Mp3Probe.h"
 #include "platform/media/TagCompactor.h"
 #include "platform/media/TagReader.h"
 
@@ -326,34 +324,14 @@ private slots:
     // bitrate read as not available until the scan is back, then as exact, and the player
     // tells that they changed after the open.
     void largeVbrWithoutXingIsExactWhenShown() {
-        QFile source(fixture("vbr-noxing.mp3"));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QByteArray one = source.readAll();
-        const platform::MediaFile oneFile =
-            platform::MediaFile::open(QFile::encodeName(source.fileName()).toStdString());
-        const platform::MpegProbe probe = platform::probeMpegAudio(
-            [&oneFile](int64_t offset, void* buffer, int64_t bytes) {
-                return oneFile.readAt(offset, buffer, bytes);
-            },
-            oneFile.size());
-        const QByteArray stream = one.mid(probe.audioOffset, probe.audioEnd - probe.audioOffset);
+        const QString path = fixture("long-vbr-noxing.mp3");
+        QVERIFY(dropFromPageCache(path));
+        // The same stream 150 times over, so its length and its average bitrate.
         constexpr int kCopies = 150;
-        QTemporaryDir dir;
-        const QString path = dir.filePath("long-vbr.mp3");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            for (int i = 0; i < kCopies; ++i) {
-                QCOMPARE(file.write(stream), stream.size());
-            }
-            QVERIFY(file.flush());
-            QCOMPARE(::fsync(file.handle()), 0);
-            QCOMPARE(::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
-        }
         const double seconds =
             kCopies * frames(referenceDecode(fixture("vbr-noxing.mp3"))) / 44100.0;
-        const QString average = QString::number(
-            std::llround(double(stream.size()) * kCopies * 8 / seconds / 1000) * 1000);
+        const QString average =
+            QString::number(std::llround(QFileInfo(path).size() * 8 / seconds / 1000) * 1000);
 
         MediaPlayer player;
         QSignalSpy changes(&player, &MediaPlayer::DurationChange);
