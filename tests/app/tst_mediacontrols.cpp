@@ -352,6 +352,9 @@ void MediaControlsTest::positionRequests_data() {
                                << "" << -4'000'000LL << 6.0;
     QTest::newRow("Seek before the start") << "Seek"
                                            << "" << -60'000'000LL << 0.0;
+    // Paused, the end of the bar is the last moment before the end: the file does not end.
+    QTest::newRow("Seek past the end") << "Seek"
+                                       << "" << 60'000'000LL << 30.0;
 }
 
 void MediaControlsTest::positionRequests() {

@@ -147,6 +147,21 @@ class MediaControlsTest(unittest.TestCase):
             first.terminate()
             self.assertEqual(first.wait_exit(), 0, first.output())
 
+    def test_raise_brings_back_a_minimized_window(self):
+        with h.Session(bus=True) as session:
+            player = self.start(session)
+            window = player.window()
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+            player.click_control(h.BUTTONS["minimize"])
+            h.wait_until(lambda: not session.is_viewable(window), message="the window to be minimized")
+
+            send(session, "org.mpris.MediaPlayer2.Raise")
+            h.wait_until(lambda: session.is_viewable(window), message="the window back on the screen")
+            self.assertEqual(h.settle(session.active_window, window), window)
+
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
     def test_without_a_session_bus_the_player_runs_silently(self):
         with h.Session() as session:
             player = self.start(session, env={"DBUS_SESSION_BUS_ADDRESS": None})
