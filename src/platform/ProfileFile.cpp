@@ -1,8 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/FileReplace.h"
-
-#include <QFile>
+#include "platform/RegularFileRead.h"
 
 namespace platform {
 namespace {
@@ -77,19 +76,16 @@ bool hasLineBreak(QStringView text) {
 
 ProfileFile ProfileFile::load(const QString& path) {
     ProfileFile profile(path);
-    QFile file(path);
-    if (!file.exists()) {
-        return profile;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        profile.readable_ = false;
-        return profile;
-    }
-    profile.parse(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        profile.readable_ = false;
-        profile.byteOrderMark_.clear();
-        profile.lines_.clear();
+    QByteArray bytes;
+    switch (readRegularFile(path, kMaxFileSize, &bytes)) {
+        case RegularFileRead::Read:
+            profile.parse(bytes);
+            break;
+        case RegularFileRead::Missing:
+            break;
+        case RegularFileRead::Refused:
+            profile.readable_ = false;
+            break;
     }
     return profile;
 }
@@ -108,10 +104,10 @@ void ProfileFile::parse(const QByteArray& bytes) {
             pos = bytes.size();
         } else {
             line.text = bytes.mid(pos, newline - pos);
-            line.ending = "\n";
+            line.ending = QByteArrayLiteral("\n");  // a literal: no allocation per line
             if (line.text.endsWith('\r')) {
                 line.text.chop(1);
-                line.ending = "\r\n";
+                line.ending = QByteArrayLiteral("\r\n");
             }
             pos = newline + 1;
         }

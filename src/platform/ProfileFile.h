@@ -34,8 +34,13 @@ namespace platform {
 // leaves the file exactly as the same writes done one by one with writePrivateProfileString.
 class ProfileFile {
 public:
-    // Reads the file; a missing file is an empty profile. A file that exists but cannot be read
-    // is an empty profile that refuses to be saved, so it is never overwritten.
+    // No settings file comes near this size; a larger file is not taken for one.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
+    // Reads the file; a missing file is an empty profile. A file that cannot be read, is not a
+    // regular file (a folder, a FIFO, a device) or is larger than kMaxFileSize is an empty
+    // profile that refuses to be saved, so it is never overwritten. Never waits on the file:
+    // see readRegularFile.
     static ProfileFile load(const QString& path);
 
     const QString& path() const { return path_; }

@@ -57,6 +57,8 @@ private slots:
     void writeKeepsGarbage();
     void refusedWrite_data();
     void refusedWrite();
+    void sizeBound_data();
+    void sizeBound();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -376,6 +378,26 @@ void TestProfileFile::refusedWrite() {
     QCOMPARE(readAll(path_), before);
     QVERIFY(!writePrivateProfileString(section, key, value, dir_->filePath("new.ini")));
     QVERIFY(!QFile::exists(dir_->filePath("new.ini")));
+}
+
+void TestProfileFile::sizeBound_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("at the bound") << ProfileFile::kMaxFileSize << true;
+    QTest::newRow("one byte over") << ProfileFile::kMaxFileSize + 1 << false;
+}
+
+void TestProfileFile::sizeBound() {
+    QFETCH(qint64, size);
+    QFETCH(bool, taken);
+    const QByteArray head("[General]\nVolume=70\n");
+    const QByteArray file = head + QByteArray(size - head.size(), '\n');
+    writeFile(path_, file);
+    QCOMPARE(getPrivateProfileString(u"General", u"Volume", u"50", kBufferSize, path_),
+             taken ? "70" : "50");
+    // A file too large to be a profile is never replaced.
+    QCOMPARE(writePrivateProfileString(u"General", u"Volume", u"60", path_), taken);
+    QCOMPARE(readAll(path_), taken ? "[General]\nVolume=60\n" + file.mid(head.size()) : file);
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)
