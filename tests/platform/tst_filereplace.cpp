@@ -7,6 +7,8 @@
 #include "platform/FileReplace.h"
 #include "platform/ProfileFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,11 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 bool runningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -49,13 +56,15 @@ private slots:
     void temporaryFileIsCompleteBeforeRename();
     void permissionsKept();
     void newFileFollowsUmask();
-    void readOnlyFolder();
+    void readOnlyFolderWritesInPlace_data();
+    void readOnlyFolderWritesInPlace();
     void folderUnderRegularFile();
     void readOnlyFile();
     void unreadableFileNotOverwritten();
     void targetIsFolder();
     void missingFolderCreated();
     void symbolicLinkKept();
+    void staleTemporariesRemoved();
 
 private:
     QStringList entries() const {
@@ -134,15 +143,25 @@ void TestFileReplace::newFileFollowsUmask() {
     QCOMPARE(modeOf(path_), mode_t(0640));
 }
 
-void TestFileReplace::readOnlyFolder() {
-    if (runningAsRoot()) {
-        QSKIP("folder permissions do not stop root; folderUnderRegularFile covers the failure");
-    }
+void TestFileReplace::readOnlyFolderWritesInPlace_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("shorter") << QByteArray("1");
+    QTest::newRow("longer") << QByteArray(5000, '7');
+}
+
+void TestFileReplace::readOnlyFolderWritesInPlace() {
+    // The mode bits hold for root as well, so this runs the same for everyone.
+    QFETCH(QByteArray, value);
     QVERIFY(writeFile(path_, kOld));
+    QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0640) == 0);
+    const ino_t inode = inodeOf(path_);
     QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0555) == 0);
-    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QVERIFY(writePrivateProfileString(u"General", u"Left", QString::fromLatin1(value), path_));
+    QCOMPARE(readAll(path_), "; kept\n[General]\nLeft=" + value + "\nVolume=70\n");
+    QCOMPARE(inodeOf(path_), inode);
+    QCOMPARE(modeOf(path_), mode_t(0640));
+    // No new file in such a folder.
     QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", dir_->filePath("new.ini")));
-    QCOMPARE(readAll(path_), kOld);
     QCOMPARE(entries(), QStringList{"MP3.ini"});
 }
 
@@ -157,11 +176,14 @@ void TestFileReplace::folderUnderRegularFile() {
 }
 
 void TestFileReplace::readOnlyFile() {
-    if (runningAsRoot()) {
-        QSKIP("file permissions do not stop root");
-    }
+    // Also as root: a file without write bits is not replaced.
     QVERIFY(writeFile(path_, kOld));
     QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0444) == 0);
+    QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
+    QCOMPARE(readAll(path_), kOld);
+    QCOMPARE(modeOf(path_), mode_t(0444));
+    // Nor written in place where the folder takes no new file.
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0555) == 0);
     QVERIFY(!writePrivateProfileString(u"General", u"Left", u"1", path_));
     QCOMPARE(readAll(path_), kOld);
     QCOMPARE(entries(), QStringList{"MP3.ini"});
@@ -201,6 +223,32 @@ void TestFileReplace::symbolicLinkKept() {
     QVERIFY(QFileInfo(path_).isSymLink());
     QCOMPARE(readAll(target), QByteArray("; kept\n[General]\nLeft=1\nVolume=70\n"));
     QCOMPARE(entries(), (QStringList{"MP3.ini", "real.ini"}));
+}
+
+void TestFileReplace::staleTemporariesRemoved() {
+    QVERIFY(writeFile(path_, kOld));
+    // Left by replaces that were killed before their rename.
+    const QStringList stale{"MP3.ini.tmp-0", "MP3.ini.tmp-1z141z3"};
+    // Names of other patterns, other kinds of files, and one a running replace holds.
+    const QStringList kept{"MP3.ini.tmp-",        "MP3.ini.tmp-ABC",   "MP3.ini.tmp-12345678",
+                           "MP3.ini.tmp-abc.bak", "other.ini.tmp-abc", "MP3.ini.tmp-held",
+                           "MP3.ini.tmp-link",    "MP3.ini.tmp-dir"};
+    for (const QString& name : stale + kept) {
+        if (name != "MP3.ini.tmp-link" && name != "MP3.ini.tmp-dir")
+            QVERIFY(writeFile(dir_->filePath(name), "x"));
+    }
+    QVERIFY(QFile::link(dir_->filePath("other.ini.tmp-abc"), dir_->filePath("MP3.ini.tmp-link")));
+    QVERIFY(QDir(dir_->path()).mkdir("MP3.ini.tmp-dir"));
+    const int held = ::open(QFile::encodeName(dir_->filePath("MP3.ini.tmp-held")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+
+    QVERIFY(writePrivateProfileString(u"General", u"Left", u"1", path_));
+    ::close(held);
+    QStringList expected = kept + QStringList{"MP3.ini"};
+    expected.sort();
+    QCOMPARE(entries(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)
