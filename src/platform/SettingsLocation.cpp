@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/InstallLayout.h"
@@ -14,9 +15,22 @@ namespace {
 
 const QString kFileName = QStringLiteral("MP3.ini");
 
+// The folders of the system's installed software, which no program writes its settings into,
+// whatever their permissions say to root.
+bool isSystemSoftwareFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    return clean == QLatin1String("/usr") || clean.startsWith(QLatin1String("/usr/"));
+}
+
+// access() also answers for read-only mounts and access control lists; the mode bits are asked
+// as well, because root passes access() for a folder that nobody may write (0555).
 bool folderWritable(const QString& folder) {
-    // access() also answers for read-only mounts and access control lists.
-    return !folder.isEmpty() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    if (folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && (info.st_mode & 0222) != 0 &&
+           ::access(path.constData(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -30,7 +44,9 @@ QString joinFolderAndFile(const QString& folder, const QString& fileName) {
 
 QString settingsFilePathFor(const SettingsLocationFacts& facts) {
     const QString inProgramFolder = joinFolderAndFile(facts.programFolder, kFileName);
-    if (facts.fileInProgramFolder || (facts.programFolderWritable && !facts.installedCopy)) {
+    const bool takesNewFile = facts.programFolderWritable && !facts.installedCopy &&
+                              !isSystemSoftwareFolder(facts.programFolder);
+    if (takesNewFile || facts.fileInProgramFolder) {
         return inProgramFolder;
     }
     QString configHome = facts.xdgConfigHome;

@@ -9,7 +9,9 @@ namespace platform {
 // its own folder), otherwise in the user's configuration folder, $XDG_CONFIG_HOME/melodeck
 // (~/.config/melodeck when the variable is unset, empty or not an absolute path), so an installed
 // program in a read-only folder keeps its settings too. That folder may not exist yet; writing the
-// file creates it. Needs the application object, which knows the program's folder.
+// file creates it. The program's folder counts as writable only when its mode bits allow it as
+// well (so root does not write into a 0555 folder either), and never when it lies in /usr, the
+// system's installed software. Needs the application object, which knows the program's folder.
 QString settingsFilePath();
 
 // The facts settingsFilePath() decides on, gathered from the system.

@@ -1,6 +1,7 @@
 """The settings file across runs of the real binary: defaults, the values a run leaves, the
 next run starting from them."""
 
+import os
 import unittest
 
 import harness as h
@@ -69,6 +70,23 @@ class SettingsTest(unittest.TestCase):
             self.assertEqual(second.wait_exit(), 0, second.output())
             self.assertEqual(second.settings()["volume"], "40")
             self.assertEqual(second.settings()["left"], str(moved[0] * 15))
+
+    def test_a_program_folder_nobody_may_write_is_left_alone(self):
+        # Also when the tests run as root, who could write there all the same.
+        with h.Session() as session:
+            config = os.path.join(session.tmp, "config-readonly")
+            player = session.player(env={"XDG_CONFIG_HOME": config})
+            os.chmod(player.folder, 0o555)
+            try:
+                player.start()
+                player.window()
+                player.terminate()
+                self.assertEqual(player.wait_exit(), 0, player.output())
+                self.assertFalse(os.path.exists(player.settings_path))
+                with open(os.path.join(config, "melodeck", "MP3.ini"), encoding="utf-8") as f:
+                    self.assertIn("Volume=50", f.read())
+            finally:
+                os.chmod(player.folder, 0o755)
 
 
 if __name__ == "__main__":

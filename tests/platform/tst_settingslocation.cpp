@@ -51,6 +51,21 @@ void TestSettingsLocation::rule_data() {
     QTest::newRow("relative variable ignored") << "/usr/bin" << false << false << "cfg"
                                                << "/home/u"
                                                << "/home/u/.config/melodeck/MP3.ini";
+    // Root may write into /usr, but the settings do not belong there.
+    QTest::newRow("writable /usr/bin: configuration folder")
+        << "/usr/bin" << true << false << "/cfg"
+        << "/root"
+        << "/cfg/melodeck/MP3.ini";
+    QTest::newRow("writable /usr/local/bin: configuration folder")
+        << "/usr/local/bin/" << true << false << "/cfg"
+        << "/root"
+        << "/cfg/melodeck/MP3.ini";
+    QTest::newRow("/usr/bin that holds the file") << "/usr/bin" << false << true << "/cfg"
+                                                  << "/home/u"
+                                                  << "/usr/bin/MP3.ini";
+    QTest::newRow("a folder only named like it") << "/home/u/usr/bin" << true << false << "/cfg"
+                                                 << "/home/u"
+                                                 << "/home/u/usr/bin/MP3.ini";
     QTest::newRow("home is the root folder") << "/usr/bin" << false << false << ""
                                              << "/"
                                              << "/.config/melodeck/MP3.ini";
