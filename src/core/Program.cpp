@@ -20,6 +20,16 @@ Program::Program() : player_(std::make_unique<mainwindow::PlayerWindow>()) {}
 Program::~Program() = default;
 
 void Program::Form_Load() {
+    starting_ = true;
+    loadAndShow();
+    starting_ = false;
+    // An end asked for while starting (its events are processed in the middle of start-up)
+    // runs now, with the settings loaded, so that what shutdown writes is what was read.
+    if (endRequested_)
+        Shutdown();
+}
+
+void Program::loadAndShow() {
     auto& player = *player_;
     platform::holdProcessMarker(kAppTitle);
     loadPopup();
@@ -44,8 +54,8 @@ void Program::Form_Load() {
 
     mainwindow::applyWindowShape(player);
     platform::processEvents();
-    if (shutDown_)
-        return;  // asked to end while starting up
+    if (endRequested_)
+        return;  // the window is never shown
     player.show();
     player.Timer1.setEnabled(true);
 
@@ -61,6 +71,10 @@ void Program::loadPopup() {
 }
 
 void Program::Shutdown() {
+    if (starting_) {
+        endRequested_ = true;
+        return;
+    }
     if (!shutDown_) {
         shutDown_ = true;
         if (mediaControls_)
@@ -72,8 +86,8 @@ void Program::Shutdown() {
         // The windows are destroyed once the event loop has returned; the sound stops now.
         player_->WMP.setUrl(QString());
     }
-    // quit() ends a running event loop; the queued one also ends a loop that has not
-    // started yet (a request that arrives during start-up).
+    // quit() ends a running event loop; the queued one also ends the loop that starts after
+    // start-up (an end asked for during start-up runs at its end).
     QCoreApplication::quit();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -28,7 +28,8 @@ public:
     // Start-up, as the main window's load handler runs it.
     void Form_Load();
     // Unloads the menu window (which writes the settings), then the main window, then ends
-    // the program. Every way of closing the program comes here.
+    // the program. Every way of closing the program comes here. Asked for during start-up,
+    // it waits for the end of start-up, which then does it instead of showing the window.
     void Shutdown();
     bool isShutDown() const { return shutDown_; }
 
@@ -43,12 +44,15 @@ public:
     playback::MediaControls* mediaControls() { return mediaControls_.get(); }
 
 private:
+    void loadAndShow();
     void loadPopup();
 
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;
     std::unique_ptr<playback::MediaControls> mediaControls_;
     bool shutDown_ = false;
+    bool starting_ = false;
+    bool endRequested_ = false;  // during start-up
 };
 
 }  // namespace core

@@ -5,8 +5,11 @@
 #include <QTimer>
 #include <functional>
 
+#include <csignal>
+
 #include "ProgramFixture.h"
 #include "mainwindow/WindowShape.h"
+#include "platform/Desktop.h"
 
 using platform::Control;
 
@@ -248,14 +251,42 @@ void StartupTest::closeRequestEndsProgramOnce() {
 
 void StartupTest::endRequestDuringStartup() {
     QTemporaryDir folder;
+    const QByteArray stored = "[General]\nLeft=600\nTop=450\nOnTop=1\nRepeat=0\nVolume=70\n";
+    QFile settings(folder.filePath(QStringLiteral("MP3.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(stored);
+    settings.close();
+
     core::Program program;
-    program.settingsPath = folder.filePath(QStringLiteral("MP3.ini"));
-    // Runs in the event processing of start-up, before the window is shown.
-    QTimer::singleShot(0, &program.frmPlayer(), [&program] { program.Shutdown(); });
+    program.settingsPath = settings.fileName();
+    // The end request as SIGTERM brings it, arriving before start-up: it is taken from the
+    // event processing in the middle of loading the settings.
+    static core::Program* endTarget = nullptr;
+    static QString volumeAtRequest;
+    endTarget = &program;
+    platform::onEndRequested([] {
+        if (endTarget) {
+            volumeAtRequest = endTarget->frmPlayer().controls().lblStatus->Caption();
+            endTarget->Shutdown();
+        }
+    });
+    QVERIFY(::raise(SIGTERM) == 0);
     program.Form_Load();
+    endTarget = nullptr;
+    QVERIFY2(volumeAtRequest != QStringLiteral("70% hlasitost"), "not during LoadSettings");
+
     QVERIFY(program.isShutDown());
     QVERIFY(!program.frmPlayer().isVisible());
-    QVERIFY(QFile::exists(program.settingsPath));
+    // What was loaded is what is written.
+    QFile written(settings.fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), stored);
+    // And the event loop that follows start-up ends at once, with status 0.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(20000);
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_MAIN(StartupTest)
