@@ -1,8 +1,18 @@
 // The settings file as start-up reads it and shutdown writes it.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ProgramFixture.h"
 #include "platform/Desktop.h"
@@ -26,7 +36,65 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What lies at a path, for comparing before and after: its kind, mode and contents.
+QString snapshot(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return QStringLiteral("missing");
+    const QString mode = QString::number(info.st_mode, 8);
+    if (S_ISLNK(info.st_mode))
+        return mode + QStringLiteral(" link to ") + QFile::symLinkTarget(path);
+    if (S_ISDIR(info.st_mode))
+        return mode + QStringLiteral(" folder ") + QDir(path).entryList().join(u' ');
+    if (!S_ISREG(info.st_mode))
+        return mode;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return mode + QStringLiteral(" unreadable");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return mode + u' ' + QString::number(info.st_size) + u' ' + hash.result().toHex();
+}
+
+// Runs `rescue` on a thread of its own unless disarmed within `milliseconds`: a start-up that
+// blocks on the file is set free, so that the test fails instead of hanging.
+class Watchdog {
+public:
+    Watchdog(int milliseconds, std::function<void()> rescue)
+        : thread_([this, milliseconds, rescue = std::move(rescue)] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [this] { return disarmed_; }))
+                  rescue();
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            disarmed_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool disarmed_ = false;
+    std::thread thread_;
+};
+
+using MakeSettings = std::function<void(const QString& folder, const QString& path)>;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MakeSettings)
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -39,6 +107,8 @@ private slots:
     void minimizedShutdownKeepsPosition();
     void failedReplaceLeavesFileIntact();
     void unwritableFolderIsSilent();
+    void hostileFiles_data();
+    void hostileFiles();
 };
 
 void SettingsTest::load_data() {
@@ -206,6 +276,116 @@ void SettingsTest::unwritableFolderIsSilent() {
     program.Shutdown();
     QVERIFY(program.isShutDown());
     QVERIFY(!QFile::exists(program.settingsPath));
+}
+
+void SettingsTest::hostileFiles_data() {
+    QTest::addColumn<MakeSettings>("make");
+    QTest::addColumn<QString>("status");  // what start-up read, as the volume text shows it
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<QByteArray>("written");  // the file afterwards; empty: left as it was
+    QTest::addColumn<QStringList>("folder");  // the folder afterwards; empty: not checked
+    QTest::addColumn<bool>("inPlace");        // written into the same file, not replaced
+
+    const MakeSettings blankLines = [](const QString&, const QString& path) {
+        writeFile(path, "[General]\nVolume=70\n" + QByteArray(50 * 1024 * 1024, '\n'));
+    };
+    const MakeSettings fifo = [](const QString&, const QString& path) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    };
+    const MakeSettings linkToZeros = [](const QString&, const QString& path) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    };
+    const MakeSettings folder = [](const QString& dir, const QString&) {
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("MP3.ini")));
+    };
+    const MakeSettings readOnlyFile = [](const QString&, const QString& path) {
+        writeFile(path, "[General]\nVolume=70\nRepeat=0\n");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    };
+    const MakeSettings readOnlyFolder = [](const QString& dir, const QString& path) {
+        writeFile(path, "[General]\nVolume=70\n");
+        QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
+    };
+    const MakeSettings singleQuotes = [](const QString&, const QString& path) {
+        writeFile(path, "[General]\nVolume='70'\nRepeat='0'\n");
+    };
+    const MakeSettings staleTemporaries = [](const QString& dir, const QString& path) {
+        writeFile(path, "[General]\nVolume=70\n");
+        writeFile(QDir(dir).filePath(QStringLiteral("MP3.ini.tmp-k3x9")), "[Gen");
+        writeFile(QDir(dir).filePath(QStringLiteral("MP3.ini.tmp-notes.txt")), "mine");
+    };
+
+    const QString defaults = QStringLiteral("50% hlasitost");
+    const QString stored = QStringLiteral("70% hlasitost");
+    const QByteArray unchanged;
+    const QByteArray position =
+        "Left=" + text(defaultLeft()).toUtf8() + "\nTop=" + text(defaultTop()).toUtf8() + "\n";
+    const QByteArray added = "[General]\nVolume=70\n" + position + "OnTop=0\nRepeat=1\n";
+    const QStringList onlyTheFile{"MP3.ini"};
+
+    // clang-format off
+    QTest::newRow("50 MB of blank lines") << blankLines << defaults << 1 << unchanged << QStringList() << false;
+    QTest::newRow("FIFO") << fifo << defaults << 1 << unchanged << onlyTheFile << false;
+    QTest::newRow("link to /dev/zero") << linkToZeros << defaults << 1 << unchanged << onlyTheFile << false;
+    QTest::newRow("folder") << folder << defaults << 1 << unchanged << onlyTheFile << false;
+    QTest::newRow("read-only file, also for root") << readOnlyFile << stored << 0 << unchanged << onlyTheFile << false;
+    QTest::newRow("writable file in a read-only folder") << readOnlyFolder << stored << 1 << added << onlyTheFile << true;
+    QTest::newRow("single quotes") << singleQuotes << stored << 0
+        << "[General]\nVolume=70\nRepeat=0\n" + position + "OnTop=0\n" << onlyTheFile << false;
+    QTest::newRow("stale temporary files") << staleTemporaries << stored << 1 << added
+        << QStringList{"MP3.ini", "MP3.ini.tmp-notes.txt"} << false;
+    // clang-format on
+}
+
+void SettingsTest::hostileFiles() {
+    QFETCH(MakeSettings, make);
+    QFETCH(QString, status);
+    QFETCH(int, repeat);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, folder);
+    QFETCH(bool, inPlace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MP3.ini"));
+    make(dir.path(), path);
+    const QString before = snapshot(path);
+    struct stat file {};
+    const ino_t inode = ::lstat(QFile::encodeName(path).constData(), &file) == 0 ? file.st_ino : 0;
+
+    core::Program program;
+    program.settingsPath = path;
+    QElapsedTimer startup;
+    startup.start();
+    {
+        // Frees a start-up stuck in opening a FIFO: a writer that comes and goes.
+        Watchdog watchdog(20000, [path] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        program.Form_Load();
+    }
+    // A generous deadline: the file is to be refused at once, not read for seconds.
+    QVERIFY2(startup.elapsed() < 20000, qPrintable(QString::number(startup.elapsed())));
+    QVERIFY(program.frmPlayer().isVisible());
+    QCOMPARE(program.frmPlayer().controls().lblStatus->Caption(), status);
+    QCOMPARE(int(program.frmPopup().controls().switchBox(menu::MenuSwitch::Repeat).Value()),
+             repeat);
+
+    program.Shutdown();
+    if (written.isEmpty())
+        QCOMPARE(snapshot(path), before);
+    else
+        QCOMPARE(readAll(path), written);
+    if (inPlace) {
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &file) == 0);
+        QCOMPARE(file.st_ino, inode);
+    }
+    if (!folder.isEmpty())
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            folder);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_MAIN(SettingsTest)
