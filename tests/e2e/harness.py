@@ -406,8 +406,8 @@ class Session:
     def env(self, extra=None):
         env = dict(os.environ)
         env["DISPLAY"] = self.display or ""
-        if self.bus_address:
-            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        # The session's own bus, or none: a test never reaches the desktop's bus.
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or "disabled:"
         for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"):
             env.pop(name, None)
         if extra:
