@@ -11,6 +11,7 @@
 #include "menu/PopupMenu.h"
 #include "menu/PopupWindow.h"
 #include "playback/ClockTick.h"
+#include "playback/FileState.h"
 #include "playback/Notifications.h"
 #include "playback/OpenFile.h"
 
@@ -72,6 +73,30 @@ void wirePlayer(Program& program) {
     controls.PB->handlers.MouseMove = run<mainwindow::PB_MouseMove>(program);
     controls.PB->handlers.MouseUp = run<mainwindow::PB_MouseUp>(program);
 
+    // Assistive technology presses the controls as the keys do.
+    for (std::int16_t i = 0; i < mainwindow::kButtonCount; ++i) {
+        const auto button = static_cast<mainwindow::Button>(i);
+        controls.button(button).accessible.press = [&program, button] {
+            mainwindow::clickButton(program, button);
+        };
+    }
+    controls.imgLogo->accessible.press = [&program] { playback::clickLogo(program); };
+    const auto volumeStep = [&program](std::int16_t Button) {
+        return [&program, Button] { mainwindow::imgVolume_MouseUp(program, Button, 0, 0, 0); };
+    };
+    controls.imgVolume->accessible.press = volumeStep(platform::LeftButton);
+    controls.imgVolume->accessible.increase = volumeStep(platform::LeftButton);
+    controls.imgVolume->accessible.decrease = volumeStep(platform::RightButton);
+    controls.PB->accessible.enabled = [&program] { return playback::fileLoaded(program); };
+    controls.PB->accessible.description = [&program, &controls] {
+        return playback::fileLoaded(program)
+                   ? controls.positionTime().displayText() + QStringLiteral(" / ") +
+                         controls.lengthTime().displayText()
+                   : QString();
+    };
+    controls.PB->accessible.increase = [&program] { mainwindow::seekBy(program, 5); };
+    controls.PB->accessible.decrease = [&program] { mainwindow::seekBy(program, -5); };
+
     player.Timer1.Tick = [&program] { playback::Timer1_Timer(program); };
     QObject::connect(
         &player.WMP, &platform::MediaPlayer::PlayStateChange, &player,
@@ -104,10 +129,19 @@ void wirePopup(Program& program) {
             menu::chkPopup_MouseMove(program, i);
         };
         box.Click = [&program, i] { menu::chkPopup_Click(program, i); };
+        box.accessible.press = [&program, i] {
+            menu::clickSwitch(program, static_cast<menu::MenuSwitch>(i));
+        };
+    }
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.controls().lblPopup.size()); ++i) {
+        popup.controls().lblPopup[static_cast<size_t>(i)]->accessible.press = [&program, i] {
+            menu::lblPopup_Click(program, i);
+        };
     }
     popup.Deactivate = [&program] { menu::Form_Deactivate(program); };
-    // Escape, and a request of the window system to close the menu, close it like a click
-    // elsewhere; the menu window itself is unloaded only at shutdown.
+    // The keys move the highlight and run the items. Escape, and a request of the window
+    // system to close the menu, close it like a click elsewhere; the menu window itself is
+    // unloaded only at shutdown.
     popup.KeyDown = [&program](std::int16_t KeyCode, std::int16_t Shift) {
         menu::Form_KeyDown(program, KeyCode, Shift);
     };

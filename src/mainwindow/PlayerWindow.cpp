@@ -57,9 +57,29 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     Timer1.setInterval(100);
     Timer1.setEnabled(false);
     configurePlayer();
+    describeControls();
 }
 
 PlayerWindow::~PlayerWindow() = default;
+
+// What assistive technology is told; the wiring adds what pressing a control does.
+void PlayerWindow::describeControls() {
+    using platform::Accessibility;
+    Controls& c = controls_;
+    // The buttons and the logo are named by their tooltips.
+    for (platform::ImageControl* button : c.imgButtons)
+        button->accessible.role = Accessibility::Button;
+    c.imgLogo->accessible.role = Accessibility::Button;
+    c.imgVolume->accessible.role = Accessibility::Button;
+    c.imgVolume->accessible.name = [] { return QStringLiteral("Hlasitost"); };
+    c.imgVolume->accessible.description = [&c] { return c.lblStatus->displayText(); };
+    c.PB->accessible.role = Accessibility::Slider;
+    c.PB->accessible.name = [] { return QStringLiteral("Pozice přehrávání"); };
+    // The display line is read whole, not as the part scrolled into view; its shadow is
+    // only drawn.
+    c.lbl_Info->accessible.role = Accessibility::Label;
+    c.lbl_Info_SH->accessible.role = Accessibility::Hidden;
+}
 
 void PlayerWindow::buildDisplay() {
     Controls& c = controls_;

@@ -91,6 +91,7 @@ private:
     void buildButtons();
     void buildTimeLine();
     void configurePlayer();
+    void describeControls();
 
     Controls controls_;
 };

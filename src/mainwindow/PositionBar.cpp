@@ -83,10 +83,9 @@ void seekTo(core::Program& program, double position) {
 }
 
 void seekBy(core::Program& program, double seconds) {
-    auto& player = program.frmPlayer();
-    if (!player.controls().PB->Enabled())
+    if (!playback::fileLoaded(program))
         return;
-    seekTo(program, std::max(0.0, player.WMP.currentPosition() + seconds));
+    seekTo(program, std::max(0.0, program.frmPlayer().WMP.currentPosition() + seconds));
 }
 
 }  // namespace mainwindow

@@ -16,8 +16,8 @@ double seekPosition(float Max, float Width, float X);
 
 // Seeks to a position in seconds and shows it, as a release on the bar does.
 void seekTo(core::Program& program, double seconds);
-// Seeks by an offset from the current position, not before the beginning; nothing while the
-// bar takes no input (no file loaded).
+// Seeks by an offset from the current position, not before the beginning; nothing while no
+// file is loaded.
 void seekBy(core::Program& program, double seconds);
 
 void PB_MouseMove(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,

@@ -71,10 +71,13 @@ void moveHighlight(core::Program& program, int step) {
         }
     }
     const Reachable& item = items[static_cast<size_t>(next)];
+    auto& controls = popup.controls();
     if (item.isSwitch) {
         chkPopup_MouseMove(program, item.index);
+        platform::announceCurrent(controls.switchBox(static_cast<MenuSwitch>(item.index)));
     } else {
         lblPopup_MouseMove(program, item.index);
+        platform::announceCurrent(controls.item(static_cast<MenuItem>(item.index)));
     }
 }
 
@@ -85,8 +88,7 @@ void runHighlighted(core::Program& program) {
         if (!isHighlighted(popup, item))
             continue;
         if (item.isSwitch) {
-            const auto which = static_cast<MenuSwitch>(item.index);
-            popup.setSwitchValue(which, popup.isOn(which) ? 0 : 1);
+            clickSwitch(program, static_cast<MenuSwitch>(item.index));
         } else {
             lblPopup_Click(program, item.index);
         }
@@ -185,6 +187,11 @@ void Form_KeyDown(core::Program& program, std::int16_t KeyCode, std::int16_t Shi
         default:
             break;
     }
+}
+
+void clickSwitch(core::Program& program, MenuSwitch which) {
+    PopupWindow& popup = program.frmPopup();
+    popup.setSwitchValue(which, popup.isOn(which) ? 0 : 1);
 }
 
 void chkPopup_Click(core::Program& program, std::int16_t Index) {

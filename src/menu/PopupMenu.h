@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "menu/MenuItems.h"
 #include "platform/controls/Units.h"
 
 namespace core {
@@ -20,6 +21,9 @@ void lblPopup_MouseMove(core::Program& program, std::int16_t Index);
 void chkPopup_MouseMove(core::Program& program, std::int16_t Index);
 void lblPopup_Click(core::Program& program, std::int16_t Index);
 void chkPopup_Click(core::Program& program, std::int16_t Index);
+// A click on a switch, as the keys and assistive technology give it: the switch flips and
+// its handler runs.
+void clickSwitch(core::Program& program, MenuSwitch which);
 // Escape closes the menu; Up and Down move the highlight over the enabled items and the
 // switches; Return and Space run the highlighted one.
 void Form_KeyDown(core::Program& program, std::int16_t KeyCode, std::int16_t Shift);

@@ -15,6 +15,7 @@ constexpr platform::Twips kItemHeight = 195;
 PopupWindow::PopupWindow() : Window(ToolWindow) {
     setClientSize(kWidth, kHeight);
     setBackColor(kRestColour);
+    accessible.role = platform::Accessibility::Menu;
     controls_.picPopup = new platform::PictureBox(this);
     controls_.picPopup->Move(0, 0, kWidth, kHeight);
     controls_.picPopup->setBackColor(kRestColour);
@@ -22,6 +23,23 @@ PopupWindow::PopupWindow() : Window(ToolWindow) {
 }
 
 PopupWindow::~PopupWindow() = default;
+
+namespace {
+
+// What assistive technology is told of an item: a greyed item is disabled, the highlighted
+// one is the current item.
+void describeItem(platform::Label& label, bool command) {
+    using platform::Accessibility;
+    if (!command) {
+        label.accessible.role = Accessibility::Separator;
+        return;
+    }
+    label.accessible.role = Accessibility::MenuItem;
+    label.accessible.enabled = [&label] { return label.ForeColor() != kDisabledColour; };
+    label.accessible.current = [&label] { return label.BackColor() == kHighlightColour; };
+}
+
+}  // namespace
 
 void PopupWindow::buildItems() {
     using platform::Label;
@@ -39,6 +57,7 @@ void PopupWindow::buildItems() {
             if (row.kind == MenuItemRow::Separator)
                 label->setBackStyle(Label::Transparent);  // the panel shows through
         }
+        describeItem(*label, row.kind == MenuItemRow::Command);
         controls_.lblPopup[static_cast<size_t>(indexOf(row.item))] = label;
     }
     for (const MenuSwitchRow& row : menuSwitchRows()) {
@@ -47,6 +66,8 @@ void PopupWindow::buildItems() {
         box->setCaption(QString::fromUtf8(row.caption));
         box->setForeColor(kEnabledColour);
         box->setBackColor(kRestColour);
+        box->accessible.role = platform::Accessibility::MenuItem;
+        box->accessible.current = [box] { return box->BackColor() == kHighlightColour; };
         controls_.chkPopup[static_cast<size_t>(indexOf(row.box))] = box;
     }
 }

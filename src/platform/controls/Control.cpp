@@ -13,6 +13,7 @@ ControlContainer::ControlContainer(Window* window) : widget_(WidgetAccess::of(*w
 ControlContainer::ControlContainer(Control* control) : widget_(WidgetAccess::of(*control)) {}
 
 Control::Control(ControlContainer container) : QWidget(container.widget_) {
+    installAccessibility();
     setMouseTracking(true);
 }
 
@@ -22,6 +23,15 @@ QWidget* WidgetAccess::of(Control& control) {
 
 const QWidget* WidgetAccess::of(const Control& control) {
     return &control;
+}
+
+const Control* WidgetAccess::controlOf(const QObject* object) {
+    // A control being destroyed is a plain widget again by the time its QWidget part goes.
+    if (!object || !object->isWidgetType() ||
+        !object->metaObject()->inherits(&Control::staticMetaObject)) {
+        return nullptr;
+    }
+    return static_cast<const Control*>(static_cast<const QWidget*>(object));
 }
 
 void Control::setLeft(Twips left) {

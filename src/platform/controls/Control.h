@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Units.h"
 
@@ -49,6 +50,7 @@ public:
     void setToolTipText(const QString& text);
 
     MouseHandlers handlers;
+    Accessibility accessible;
 
 protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "platform/controls/Label.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -43,6 +44,10 @@ void Label::setCaption(const QString& caption) {
     if (autoSize_)
         fitToText();
     changed();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 QString Label::displayText() const {

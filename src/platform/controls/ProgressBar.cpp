@@ -1,5 +1,6 @@
 #include "platform/controls/ProgressBar.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -56,6 +57,10 @@ bool ProgressBar::setValue(float value) {
     // The bar advances a pixel every few seconds; most ticks need no repaint at all.
     if (filledPixels() != before)
         update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, double(value_));
+        QAccessible::updateAccessibility(&changed);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -15,6 +16,8 @@ struct WidgetAccess {
     static const QWidget* of(const Control& control);
     static QWidget* of(Window& window);
     static const QWidget* of(const Window& window);
+    // The control a Qt object is, or nullptr.
+    static const Control* controlOf(const QObject* object);
 };
 
 namespace qt {

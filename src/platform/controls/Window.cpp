@@ -22,6 +22,7 @@ namespace platform {
 Window::Window(Kind kind)
     : QWidget(nullptr, kind == MainWindow ? Qt::Window | Qt::FramelessWindowHint
                                           : Qt::Tool | Qt::FramelessWindowHint) {
+    installAccessibility();
     setMouseTracking(true);
     // An X11 window is cut to its outline by the mask, so it can be opaque: it then repaints
     // without first clearing every changed pixel to transparent. Where the mask only shapes

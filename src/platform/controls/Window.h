@@ -7,6 +7,7 @@ class QDropEvent;
 #include <functional>
 #include <vector>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Keys.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Picture.h"
@@ -65,6 +66,7 @@ public:
     bool isLoaded() const { return loaded_; }
 
     MouseHandlers handlers;
+    Accessibility accessible;
     std::function<void()> QueryUnload;
     std::function<void()> Deactivate;
     // The window manager's or the keyboard's request to close the window.
