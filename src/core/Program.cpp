@@ -56,7 +56,7 @@ void Program::loadAndShow() {
     platform::processEvents();
     if (endRequested_)
         return;  // the window is never shown
-    player.show();
+    player.Show();
     player.Timer1.setEnabled(true);
 
     // Without a session bus the program runs without them, silently.

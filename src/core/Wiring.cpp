@@ -99,9 +99,9 @@ void wirePlayer(Program& program) {
 
     player.Timer1.Tick = [&program] { playback::Timer1_Timer(program); };
     QObject::connect(
-        &player.WMP, &platform::MediaPlayer::PlayStateChange, &player,
+        &player.WMP, &platform::MediaPlayer::PlayStateChange, &player.WMP,
         [&program](int newState) { playback::WMP_PlayStateChange(program, newState); });
-    QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player,
+    QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player.WMP,
                      [&program] { playback::WMP_MediaError(program); });
     QObject::connect(&player.WMP, &platform::MediaPlayer::DurationChange, &player,
                      [&program] { playback::WMP_DurationChange(program); });

@@ -110,7 +110,7 @@ void ShowPopupMenuAt(core::Program& program, platform::Twips left, platform::Twi
     PopupWindow& popup = program.frmPopup();
     // Opened again while open (a right click on the main window whose deactivation has not
     // arrived yet): close it first, as that deactivation would.
-    if (popup.isVisible())
+    if (popup.Visible())
         Form_Deactivate(program);
 
     // Kept on the screen, as a menu off the screen cannot be used.
@@ -124,7 +124,7 @@ void ShowPopupMenuAt(core::Program& program, platform::Twips left, platform::Twi
 
 void Form_Deactivate(core::Program& program) {
     PopupWindow& popup = program.frmPopup();
-    popup.hide();
+    popup.Hide();
     clearHighlight(popup);
     applyAlwaysOnTop(program);
     platform::processEvents();

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/controls/WidgetAccess.h"
+
 namespace platform {
 
 namespace {
@@ -61,10 +63,11 @@ QString messageBoxClipboardText(const QString& caption, const QString& text,
            separator;
 }
 
-void messageBox(QWidget* owner, const QString& text, int style, const QString& caption) {
+void messageBox(Window* owner, const QString& text, int style, const QString& caption) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconFor(style), caption, shown, QMessageBox::Ok, owner);
+    QMessageBox box(iconFor(style), caption, shown, QMessageBox::Ok,
+                    owner ? qt::widget(*owner) : nullptr);
     box.setTextFormat(Qt::PlainText);
     // Without text interaction the label lays its text out itself, with tab stops every
     // eight character widths as a system message box has them (a text document would put

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/Desktop.h"
+#include "platform/controls/WidgetAccess.h"
 
 namespace platform {
 
@@ -91,9 +92,9 @@ private:
 
 }  // namespace
 
-void startWindowMove(QWidget* window) {
+void startWindowMove(Window* window) {
     if (window)
-        WindowMover::instance().arm(window);
+        WindowMover::instance().arm(qt::widget(*window));
 }
 
 }  // namespace platform

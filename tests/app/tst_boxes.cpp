@@ -125,7 +125,7 @@ void BoxesTest::propertiesBoxCopiesWithCtrlC() {
     QString copied;
     bool ownedByMain = false;
     withNextMessageBox([&](QMessageBox& box) {
-        ownedByMain = box.parentWidget() == &f.player();
+        ownedByMain = box.parentWidget() == widgetOf(&f.player());
         QApplication::clipboard()->clear();
         QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();

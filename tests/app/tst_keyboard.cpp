@@ -58,15 +58,15 @@ QString highlighted(menu::PopupWindow& popup) {
 QStringList walkDown(menu::PopupWindow& popup, int presses) {
     QStringList seen;
     for (int i = 0; i < presses; ++i) {
-        QTest::keyClick(&popup, Qt::Key_Down);
+        QTest::keyClick(widgetOf(&popup), Qt::Key_Down);
         seen << highlighted(popup);
     }
     return seen;
 }
 
 void openMenuByKey(ProgramFixture& f) {
-    QTest::keyClick(&f.player(), Qt::Key_Menu);
-    QVERIFY(QTest::qWaitForWindowActive(&f.popup()));
+    QTest::keyClick(widgetOf(&f.player()), Qt::Key_Menu);
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup())));
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void KeyboardTest::mainWindowKeys() {
     const int stateBefore = player.WMP.playState();
     const QString markBefore = player.controls().imgDisplay_Mark->ToolTipText();
 
-    QTest::keyClick(&player, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(widgetOf(&player), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QTRY_COMPARE(player.WMP.playState(), playState == 0 ? stateBefore : playState);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark.isEmpty() ? markBefore : mark);
@@ -167,7 +167,7 @@ void KeyboardTest::mainWindowKeys() {
     }
     QCOMPARE(player.WMP.volume(), volume);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("%1% hlasitost").arg(volume));
-    QVERIFY(!f.popup().isVisible());
+    QVERIFY(!f.popup().Visible());
     QVERIFY(!f->isShutDown());
 }
 
@@ -180,11 +180,11 @@ void KeyboardTest::ctrlOOpensTheFileDialog() {
         title = dialog->windowTitle();
         dialog->reject();
     });
-    QTest::keyClick(&f.player(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(widgetOf(&f.player()), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
     QCOMPARE(f->state.clickArmed, platform::False);
     // O alone opens nothing.
-    QTest::keyClick(&f.player(), Qt::Key_O);
+    QTest::keyClick(widgetOf(&f.player()), Qt::Key_O);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -200,10 +200,10 @@ void KeyboardTest::menuKeysOpenTheMenuAtTheDisplay() {
     QFETCH(int, modifiers);
     ProgramFixture f;
     auto& player = f.player();
-    QTest::keyClick(&player, Qt::Key_F10);
-    QVERIFY(!f.popup().isVisible());
-    QTest::keyClick(&player, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY(QTest::qWaitForWindowActive(&f.popup()));
+    QTest::keyClick(widgetOf(&player), Qt::Key_F10);
+    QVERIFY(!f.popup().Visible());
+    QTest::keyClick(widgetOf(&player), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup())));
     // Below the left end of the display window.
     QCOMPARE(f.popup().Left(), player.Left() + 1290);
     QCOMPARE(f.popup().Top(), player.Top() + 860 + 220);
@@ -218,15 +218,15 @@ void KeyboardTest::menuNavigationSkipsDisabledItems() {
     // the order the items stand on screen, round at the ends.
     QCOMPARE(walkDown(popup, 9), QStringList({"lbl 0", "chk 0", "chk 1", "lbl 13", "lbl 14",
                                               "lbl 10", "lbl 11", "lbl 12", "lbl 0"}));
-    QTest::keyClick(&popup, Qt::Key_Up);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Up);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 12"));
-    QTest::keyClick(&popup, Qt::Key_Up);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Up);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 11"));
 
     // Up from no highlight takes the last item.
     menu::Form_Deactivate(*f);
     openMenuByKey(f);
-    QTest::keyClick(&popup, Qt::Key_Up);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Up);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 12"));
 }
 
@@ -245,7 +245,7 @@ void KeyboardTest::menuNavigationWithAFile() {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widgetOf(popup.controls().lblPopup[14]), &move);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 14"));
-    QTest::keyClick(&popup, Qt::Key_Down);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Down);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 4"));
 }
 
@@ -256,14 +256,14 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
 
     // Nothing highlighted: Return does nothing and the menu stays open.
     openMenuByKey(f);
-    QTest::keyClick(&popup, Qt::Key_Return);
-    QVERIFY(popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Return);
+    QVERIFY(popup.Visible());
 
     // Return on " Zesílit hlasitost o 10%" (the fourth stop) closes the menu and steps up.
     walkDown(popup, 4);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
-    QTest::keyClick(&popup, Qt::Key_Return);
-    QVERIFY(!popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Return);
+    QVERIFY(!popup.Visible());
     QCOMPARE(player.WMP.volume(), 60);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
 
@@ -271,8 +271,8 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     openMenuByKey(f);
     walkDown(popup, 2);
     QCOMPARE(highlighted(popup), QStringLiteral("chk 0"));
-    QTest::keyClick(&popup, Qt::Key_Space);
-    QVERIFY(!popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Space);
+    QVERIFY(!popup.Visible());
     QCOMPARE(popup.controls().chkPopup[0]->Value(), std::int16_t{1});
     QVERIFY(player.isTopmost());
 
@@ -281,20 +281,20 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     openMenuByKey(f);
     walkDown(popup, 9);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
-    QTest::keyClick(&popup, Qt::Key_Enter);
-    QVERIFY(!popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Enter);
+    QVERIFY(!popup.Visible());
     QTRY_COMPARE(player.WMP.playState(), kPlaying);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
 
     // Shift+Escape closes like Escape.
     openMenuByKey(f);
-    QTest::keyClick(&popup, Qt::Key_Escape, Qt::ShiftModifier);
-    QVERIFY(!popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(!popup.Visible());
 }
 
 void KeyboardTest::altF4Closes() {
     ProgramFixture f;
-    QTest::keyClick(&f.player(), Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(widgetOf(&f.player()), Qt::Key_F4, Qt::AltModifier);
     QVERIFY(f->isShutDown());
     QVERIFY(QFile::exists(f->settingsPath));
 }

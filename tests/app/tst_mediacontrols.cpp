@@ -494,7 +494,7 @@ void MediaControlsTest::raiseAndQuit() {
     player.setWindowStateValue(platform::Window::Minimized);
     QCOMPARE(call(QStringLiteral("Raise"), {}, kRoot).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(player.WindowState(), int(platform::Window::Normal));
-    QVERIFY(player.isVisible());
+    QVERIFY(player.Visible());
 
     setProperty(QStringLiteral("Volume"), 0.3);
     QCOMPARE(call(QStringLiteral("Quit"), {}, kRoot).type(), QDBusMessage::ReplyMessage);

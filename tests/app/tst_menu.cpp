@@ -56,7 +56,7 @@ QString highlighted(menu::PopupWindow& popup) {
 void openMenuAt(core::Program& program, QPoint globalPixels) {
     QCursor::setPos(globalPixels);
     menu::ShowPopupMenu(program);
-    QVERIFY(QTest::qWaitForWindowActive(&program.frmPopup()));
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&program.frmPopup())));
 }
 
 struct BoxSeen {
@@ -193,12 +193,12 @@ void MenuTest::items() {
 void MenuTest::windowAndPanel() {
     ProgramFixture f;
     auto& popup = f.popup();
-    QVERIFY(!popup.isVisible());
-    QCOMPARE(popup.size(), QSize(168, 289));
-    QVERIFY(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!popup.Visible());
+    QCOMPARE(widgetOf(&popup)->size(), QSize(168, 289));
+    QVERIFY(widgetOf(&popup)->windowFlags().testFlag(Qt::FramelessWindowHint));
     // A tool window has no taskbar entry.
-    QCOMPARE(popup.windowType(), Qt::Tool);
-    QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(widgetOf(&popup)->windowType(), Qt::Tool);
+    QVERIFY(!widgetOf(&popup)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(widgetOf(popup.controls().picPopup)->geometry(), QRect(0, 0, 168, 289));
     QCOMPARE(popup.controls().picPopup->BackColor(), kRestColour);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{0});
@@ -228,12 +228,13 @@ void MenuTest::opensAtPointer() {
     ProgramFixture f;
     openMenuAt(*f, pointer);
     auto& popup = f.popup();
-    QVERIFY(popup.isVisible());
-    QVERIFY(popup.isActiveWindow());
+    QVERIFY(popup.Visible());
+    QVERIFY(widgetOf(&popup)->isActiveWindow());
     QCOMPARE(popup.Left(), corner.x() * 15.0f);
     QCOMPARE(popup.Top(), corner.y() * 15.0f);
-    QCOMPARE(popup.pos(), corner);
-    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(popup.frameGeometry()));
+    QCOMPARE(widgetOf(&popup)->pos(), corner);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(
+        widgetOf(&popup)->frameGeometry()));
     QCOMPARE(highlighted(popup), QString());
 }
 
@@ -295,7 +296,7 @@ void MenuTest::reopenedMenuShowsNoHighlight() {
     openMenuAt(*f, {100, 100});
     hover(popup.controls().chkPopup[1]);
     menu::Form_Deactivate(*f);
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QCOMPARE(highlighted(popup), QString());
     openMenuAt(*f, {120, 90});
     QCOMPARE(highlighted(popup), QString());
@@ -306,10 +307,10 @@ void MenuTest::closesWhenMainWindowIsActivated() {
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
     hover(popup.controls().lblPopup[10]);
-    f.player().activateWindow();
-    QTRY_VERIFY(!popup.isVisible());
+    widgetOf(&f.player())->activateWindow();
+    QTRY_VERIFY(!popup.Visible());
     QCOMPARE(highlighted(popup), QString());
-    QVERIFY(f.player().isVisible());
+    QVERIFY(f.player().Visible());
 }
 
 void MenuTest::closesOnEscape() {
@@ -317,8 +318,8 @@ void MenuTest::closesOnEscape() {
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
     hover(popup.controls().lblPopup[0]);
-    QTest::keyClick(&popup, Qt::Key_Escape);
-    QVERIFY(!popup.isVisible());
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Escape);
+    QVERIFY(!popup.Visible());
     QCOMPARE(highlighted(popup), QString());
 }
 
@@ -330,13 +331,13 @@ void MenuTest::rightClickOnMainWindowReopensAtPointer() {
     hover(popup.controls().lblPopup[0]);
     // The press on the main window makes it the active window, which closes the menu...
     const QPoint onSkin(40, 200);
-    QCursor::setPos(player.mapToGlobal(onSkin));
-    player.activateWindow();
-    QTRY_VERIFY(!popup.isVisible());
+    QCursor::setPos(widgetOf(&player)->mapToGlobal(onSkin));
+    widgetOf(&player)->activateWindow();
+    QTRY_VERIFY(!popup.Visible());
     // ... and the right release there opens it again at the pointer.
-    QTest::mouseRelease(&player, Qt::RightButton, {}, onSkin);
-    QVERIFY(popup.isVisible());
-    QCOMPARE(popup.pos(), player.mapToGlobal(onSkin));
+    QTest::mouseRelease(widgetOf(&player), Qt::RightButton, {}, onSkin);
+    QVERIFY(popup.Visible());
+    QCOMPARE(widgetOf(&popup)->pos(), widgetOf(&player)->mapToGlobal(onSkin));
     QCOMPARE(highlighted(popup), QString());
 }
 
@@ -350,16 +351,16 @@ void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
     const QPoint pointer = widgetOf(player.controls().picBGround)->mapToGlobal(onDisplay);
     QCursor::setPos(pointer);
     QTest::mouseRelease(widgetOf(player.controls().picBGround), Qt::RightButton, {}, onDisplay);
-    QVERIFY(popup.isVisible());
-    QCOMPARE(popup.pos(), pointer);
+    QVERIFY(popup.Visible());
+    QCOMPARE(widgetOf(&popup)->pos(), pointer);
     QCOMPARE(highlighted(popup), QString());
     // The main window's activation by the press arrives only now: it is no longer news to
     // the reopened menu.
     QTest::qWait(0);
-    player.activateWindow();
+    widgetOf(&player)->activateWindow();
     QTest::qWait(50);
-    QVERIFY(popup.isVisible());
-    QCOMPARE(popup.pos(), pointer);
+    QVERIFY(popup.Visible());
+    QCOMPARE(widgetOf(&popup)->pos(), pointer);
 }
 
 void MenuTest::refusedClicks_data() {
@@ -380,7 +381,7 @@ void MenuTest::refusedClicks() {
     const platform::Picture mark = player.controls().imgDisplay_Mark->picture();
     click(popup.controls().lblPopup[static_cast<size_t>(index)]);
     menu::lblPopup_Click(*f, static_cast<std::int16_t>(index));
-    QVERIFY(popup.isVisible());
+    QVERIFY(popup.Visible());
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
     QCOMPARE(f->state.clickArmed, platform::False);
@@ -400,7 +401,7 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
 
     click(popup.controls().lblPopup[6]);
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QCOMPARE(highlighted(popup), QString());
     QCOMPARE(player.controls().imgButtons[2]->picture(), player.imgList.ListImages(2 + 1));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(2 + 22));
@@ -428,7 +429,7 @@ void MenuTest::transportItems() {
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     openMenuAt(*f, {100, 100});
     click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
-    QVERIFY(!f.popup().isVisible());
+    QVERIFY(!f.popup().Visible());
     const int button = index - 4;
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(button + 22));
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), tooltip);
@@ -461,7 +462,7 @@ void MenuTest::volumeItems() {
     const int before = player.WMP.volume();
     openMenuAt(*f, {100, 100});
     click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
-    QVERIFY(!f.popup().isVisible());
+    QVERIFY(!f.popup().Visible());
     QCOMPARE(player.WMP.volume(), before + change);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QStringLiteral("%1% hlasitost").arg(before + change));
@@ -475,7 +476,7 @@ void MenuTest::minimize() {
     const platform::Picture button = player.controls().imgButtons[5]->picture();
     openMenuAt(*f, {100, 100});
     click(f.popup().controls().lblPopup[11]);
-    QVERIFY(!f.popup().isVisible());
+    QVERIFY(!f.popup().Visible());
     QCOMPARE(player.WindowState(), int(platform::Window::Minimized));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
     QCOMPARE(player.controls().imgButtons[5]->picture(), button);
@@ -489,8 +490,8 @@ void MenuTest::exitWritesSettingsAndUnloads() {
     QVERIFY(f->isShutDown());
     QVERIFY(!f.popup().isLoaded());
     QVERIFY(!f.player().isLoaded());
-    QVERIFY(!f.popup().isVisible());
-    QVERIFY(!f.player().isVisible());
+    QVERIFY(!f.popup().Visible());
+    QVERIFY(!f.player().Visible());
     QVERIFY(QFile::exists(f->settingsPath));
 }
 
@@ -502,16 +503,16 @@ void MenuTest::alwaysOnTopSwitch() {
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[0]);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{1});
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QVERIFY(player.isTopmost());
-    QVERIFY(player.isVisible());
+    QVERIFY(player.Visible());
 
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[0]);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{0});
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QVERIFY(!player.isTopmost());
-    QVERIFY(player.isVisible());
+    QVERIFY(player.Visible());
 }
 
 void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
@@ -522,13 +523,13 @@ void MenuTest::alwaysOnTopLeavesTopBandWhileOpen() {
     QVERIFY(player.isTopmost());
     openMenuAt(*f, {100, 100});
     QVERIFY(!player.isTopmost());
-    QVERIFY(!popup.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QTest::keyClick(&popup, Qt::Key_Escape);
+    QVERIFY(!widgetOf(&popup)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Escape);
     QVERIFY(player.isTopmost());
 
     popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(0);
     openMenuAt(*f, {100, 100});
-    QTest::keyClick(&popup, Qt::Key_Escape);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Escape);
     QVERIFY(!player.isTopmost());
 }
 
@@ -536,8 +537,8 @@ void MenuTest::alwaysOnTopStoredTickedAppliesAtStartUp() {
     ProgramFixture f("[General]\r\nOnTop=1\r\n");
     QCOMPARE(f.popup().controls().switchBox(menu::MenuSwitch::OnTop).Value(), std::int16_t{1});
     QVERIFY(f.player().isTopmost());
-    QVERIFY(f.player().isVisible());
-    QVERIFY(!f.popup().isVisible());
+    QVERIFY(f.player().Visible());
+    QVERIFY(!f.popup().Visible());
 }
 
 void MenuTest::repeatSwitchOnlyClosesMenu() {
@@ -548,7 +549,7 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[1]);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::Repeat).Value(), std::int16_t{1});
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QVERIFY(!player.isTopmost());
     QCOMPARE(player.WMP.volume(), volume);
     QCOMPARE(player.WMP.url(), QString());
@@ -560,7 +561,7 @@ void MenuTest::switchHandlerRunsWhenProgramSetsState() {
     hover(popup.controls().lblPopup[0]);
     popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     QVERIFY(f.player().isTopmost());
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     // The closing steps ran, so the colours are back to rest.
     QCOMPARE(highlighted(popup), QString());
     popup.controls().switchBox(menu::MenuSwitch::OnTop).setValue(0);
@@ -573,13 +574,13 @@ void MenuTest::propertiesItemShowsBox() {
     const QString expected = menu::FilePropertiesText(f.player().WMP);
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
-    answerNextBox(seen, &f.popup());
+    answerNextBox(seen, widgetOf(&f.popup()));
     click(f.popup().controls().lblPopup[1]);
     QVERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("Melodeck MP3 Player 0.0.7 - vlastnosti souboru MP3"));
     QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(seen.icon, QMessageBox::Information);
-    QCOMPARE(seen.parent, &f.player());
+    QCOMPARE(seen.parent, widgetOf(&f.player()));
     f.player().WMP.stop();
 }
 
@@ -587,14 +588,14 @@ void MenuTest::aboutItemShowsBox() {
     ProgramFixture f;
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
-    answerNextBox(seen, &f.popup());
+    answerNextBox(seen, widgetOf(&f.popup()));
     click(f.popup().controls().lblPopup[10]);
     QVERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("O programu Melodeck MP3 Player 0.0.7"));
     QCOMPARE(seen.text,
              QString(menu::aboutText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(seen.icon, QMessageBox::Information);
-    QCOMPARE(seen.parent, &f.player());
+    QCOMPARE(seen.parent, widgetOf(&f.player()));
 }
 
 QTEST_MAIN(MenuTest)

@@ -563,7 +563,7 @@ void PlaybackTest::volumeByRealClicks() {
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
     QTest::mouseClick(widgetOf(player.controls().lblStatus), Qt::RightButton);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
-    QVERIFY(!program.popup().isVisible());
+    QVERIFY(!program.popup().Visible());
 }
 
 void PlaybackTest::openFileDialogLoop() {
@@ -674,16 +674,16 @@ void PlaybackTest::dropsOnTheWindow() {
     ProgramFixture program;
     auto& player = program.player();
     const QString song = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
-    QVERIFY(offer(player, QUrl::fromLocalFile(song).toEncoded(), true));
+    QVERIFY(offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), true));
     QTRY_COMPARE(player.WMP.playState(), 3);
     QCOMPARE(player.WMP.url(), song);
 
-    QVERIFY(!offer(player, "http://127.0.0.1/a.mp3\r\n", true));
-    QVERIFY(!offer(player, QUrl::fromLocalFile(QStringLiteral(MELODECK_FIXTURES_DIR)).toEncoded(),
-                   true));
+    QVERIFY(!offer(*widgetOf(&player), "http://127.0.0.1/a.mp3\r\n", true));
+    QVERIFY(!offer(*widgetOf(&player),
+                   QUrl::fromLocalFile(QStringLiteral(MELODECK_FIXTURES_DIR)).toEncoded(), true));
     bool takenWhileModal = true;
     withNextMessageBox([&](QMessageBox&) {
-        takenWhileModal = offer(player, QUrl::fromLocalFile(song).toEncoded(), false);
+        takenWhileModal = offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), false);
     });
     platform::messageBox(&player, QStringLiteral("?"), platform::MbCritical, QStringLiteral("?"));
     QVERIFY(!takenWhileModal);

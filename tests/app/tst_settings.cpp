@@ -209,7 +209,7 @@ void SettingsTest::storedOnTopIsTopmostBeforeShown() {
     } watch;
     watch.seen = &topmostWhenShown;
     watch.player = &program.frmPlayer();
-    program.frmPlayer().installEventFilter(&watch);
+    widgetOf(&program.frmPlayer())->installEventFilter(&watch);
     program.Form_Load();
     QVERIFY(topmostWhenShown);
 }

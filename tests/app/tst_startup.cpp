@@ -118,10 +118,10 @@ void StartupTest::startupPictures() {
     QCOMPARE(player.Caption(), QStringLiteral("Melodeck MP3 Player 0.0.7"));
     QCOMPARE(player.Width(), 5055.0f);
     QCOMPARE(player.Height(), 5040.0f);
-    QCOMPARE(player.size(), QSize(337, 336));
+    QCOMPARE(widgetOf(&player)->size(), QSize(337, 336));
     QVERIFY(player.Timer1.Enabled());
     QCOMPARE(player.Timer1.Interval(), 100);
-    QVERIFY(!program.popup().isVisible());
+    QVERIFY(!program.popup().Visible());
 }
 
 void StartupTest::textStripPlacement() {
@@ -183,14 +183,14 @@ void StartupTest::outline() {
     QFETCH(bool, inside);
     QCOMPARE(mainwindow::windowOutline().size(), size_t{47});
     ProgramFixture program;
-    QCOMPARE(program.player().mask().contains(point), inside);
+    QCOMPARE(widgetOf(&program.player())->mask().contains(point), inside);
 }
 
 // Watches the main window being shown and records what start-up had done by then.
 class ShowWatcher : public QObject {
 public:
     explicit ShowWatcher(mainwindow::PlayerWindow& player) : player_(player) {
-        player.installEventFilter(this);
+        widgetOf(&player)->installEventFilter(this);
     }
     bool shown = false;
     bool shaped = false;
@@ -203,7 +203,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show && !shown) {
             shown = true;
-            shaped = !player_.mask().isEmpty();
+            shaped = !widgetOf(&player_)->mask().isEmpty();
             clockRunning = player_.Timer1.Enabled();
             picturesSet = !player_.controls().imgButtons[0]->picture().isNull();
             volumeText = player_.controls().lblStatus->Caption();
@@ -226,7 +226,7 @@ void StartupTest::shapedAndSetUpBeforeShown() {
     core::Program program;
     program.settingsPath = settings.fileName();
     ShowWatcher watcher(program.frmPlayer());
-    QVERIFY(!program.frmPlayer().isVisible());
+    QVERIFY(!program.frmPlayer().Visible());
     program.Form_Load();
     QVERIFY(watcher.shown);
     QVERIFY(watcher.shaped);
@@ -240,9 +240,9 @@ void StartupTest::shapedAndSetUpBeforeShown() {
 void StartupTest::closeRequestEndsProgramOnce() {
     ProgramFixture program;
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-    program.player().close();  // the window manager's close
+    widgetOf(&program.player())->close();  // the window manager's close
     QVERIFY(program->isShutDown());
-    QVERIFY(!program.player().isVisible());
+    QVERIFY(!program.player().Visible());
     QVERIFY(!program.player().isLoaded());
     QVERIFY(!program.popup().isLoaded());
     QVERIFY(QFile::exists(program->settingsPath));
@@ -276,7 +276,7 @@ void StartupTest::endRequestDuringStartup() {
     QVERIFY2(volumeAtRequest != QStringLiteral("70% hlasitost"), "not during LoadSettings");
 
     QVERIFY(program.isShutDown());
-    QVERIFY(!program.frmPlayer().isVisible());
+    QVERIFY(!program.frmPlayer().Visible());
     // What was loaded is what is written.
     QFile written(settings.fileName());
     QVERIFY(written.open(QIODevice::ReadOnly));

@@ -21,7 +21,8 @@ struct PolygonPoint {
 };
 
 // A borderless top-level window placed in screen twips, optionally painted with a picture.
-class Window : public QWidget {
+// The Qt widget it is stays hidden from the application layers (see WidgetAccess.h).
+class Window : protected QWidget {
     Q_OBJECT
 public:
     enum State { Normal = 0, Minimized = 1, Maximized = 2 };
@@ -56,6 +57,9 @@ public:
     void setShape(const std::vector<PolygonPoint>& vertices);
     void setTopmost(bool topmost);
     bool isTopmost() const;
+    bool Visible() const { return isVisible(); }
+    void Show() { show(); }
+    void Hide() { hide(); }
     // Shows the window in front and makes it the active window.
     void showActivated();
 
@@ -79,15 +83,14 @@ public:
     // open or when this is not set.
     std::function<void(const QString& path)> FileDropped;
 
-protected:
+private:
+    friend struct WidgetAccess;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
-    friend struct WidgetAccess;
     void applyPosition();
     bool takeDrag(QDropEvent* event);
 
