@@ -103,7 +103,7 @@ void wirePlayer(Program& program) {
         [&program](int newState) { playback::WMP_PlayStateChange(program, newState); });
     QObject::connect(&player.WMP, &platform::MediaPlayer::MediaError, &player.WMP,
                      [&program] { playback::WMP_MediaError(program); });
-    QObject::connect(&player.WMP, &platform::MediaPlayer::DurationChange, &player,
+    QObject::connect(&player.WMP, &platform::MediaPlayer::DurationChange, &player.WMP,
                      [&program] { playback::WMP_DurationChange(program); });
 }
 
