@@ -366,7 +366,7 @@ void SettingsTest::hostileFiles() {
     }
     // A generous deadline: the file is to be refused at once, not read for seconds.
     QVERIFY2(startup.elapsed() < 20000, qPrintable(QString::number(startup.elapsed())));
-    QVERIFY(program.frmPlayer().isVisible());
+    QVERIFY(program.frmPlayer().Visible());
     QCOMPARE(program.frmPlayer().controls().lblStatus->Caption(), status);
     QCOMPARE(int(program.frmPopup().controls().switchBox(menu::MenuSwitch::Repeat).Value()),
              repeat);
