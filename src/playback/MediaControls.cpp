@@ -105,6 +105,9 @@ platform::MediaControlsState MediaControls::currentState() {
     state.trackId = trackId();
     state.lengthMicroseconds = toMicroseconds(player.WMP.duration());
     state.title = player.WMP.getItemInfo(QStringLiteral("Title"));
+    // The desktop shows a track by its title: one without a title tag is named by its file.
+    if (state.title.isEmpty())
+        state.title = QFileInfo(player.WMP.url()).completeBaseName();
     state.artist = player.WMP.getItemInfo(QStringLiteral("Author"));
     state.album = player.WMP.getItemInfo(QStringLiteral("Album"));
     state.url = QString::fromLatin1(QUrl::fromLocalFile(player.WMP.url()).toEncoded());

@@ -91,6 +91,7 @@ private slots:
 
     void rootAndTheCzechFilesMetadata();
     void requestsWithoutAFileDoNothing();
+    void aFileWithoutTagsIsNamedByItsFile();
     void transportRequests_data();
     void transportRequests();
     void volumeRequests_data();
@@ -247,6 +248,16 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
     QVERIFY(player.WMP.url().isEmpty());
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark);
     QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
+}
+
+void MediaControlsTest::aFileWithoutTagsIsNamedByItsFile() {
+    QCOMPARE(call(QStringLiteral("OpenUri"), {fileUri("notags-2s.mp3")}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->player().WMP.playState(), 3, kWait);
+    const QVariantMap data = metadata();
+    QCOMPARE(data.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("notags-2s"));
+    QVERIFY(!data.contains(QStringLiteral("xesam:artist")));
+    QVERIFY(!data.contains(QStringLiteral("xesam:album")));
 }
 
 void MediaControlsTest::transportRequests_data() {
