@@ -46,7 +46,7 @@ constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
 
 PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     setCaption(core::kAppTitle);
-    setWindowIcon(platform::appIcon());
+    setIconOnceShown(platform::appIcon);
     setBackColor(0x00000000);
     setPicture(asset("skin"));
     setClientSize(kWidth, kHeight);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "platform/InstallLayout.h"
+#include "platform/controls/QtTerms.h"
 
 namespace platform {
 
@@ -42,6 +43,11 @@ void chooseToolkitOptions() {
 void setUpApplication() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    // The dialogs, boxes and tooltips in the face of the window's own texts: one face loaded,
+    // not a second one for the first dialog that stays in memory for the rest of the run.
+    QFont font = QApplication::font();
+    font.setFamilies(qt::interfaceFont(false).families());
+    QApplication::setFont(font);
     // Qt's Czech texts (the file dialog's, the message boxes' buttons): the copy installed
     // with the program first, then the data folders of the session, then Qt's own.
     QStringList folders;

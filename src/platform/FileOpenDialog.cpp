@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/MemoryTrim.h"
+
 namespace platform {
 
 QStringList qtNameFilters(const QString& filter) {
@@ -28,6 +30,13 @@ QStringList qtNameFilters(const QString& filter) {
 }
 
 bool FileOpenDialog::ShowOpen() {
+    const bool chosen = runDialog();
+    // The dialog's file model, icons and views are gone; what they brought in need not stay.
+    releaseIdlePages();
+    return chosen;
+}
+
+bool FileOpenDialog::runDialog() {
     QFileDialog dialog(owner_, DialogTitle);
     // Qt's own dialog everywhere: the same look and Czech texts on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

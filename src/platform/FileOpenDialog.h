@@ -26,6 +26,8 @@ public:
     bool ShowOpen();
 
 private:
+    bool runDialog();
+
     QWidget* owner_;
 };
 

@@ -226,6 +226,14 @@ void Window::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), qt::toQColor(backColor_));
     }
     picture_.draw(painter, QPointF(0, 0));
+    if (makeIcon_) {
+        QTimer::singleShot(0, this, [this, make = std::move(makeIcon_)] { setWindowIcon(make()); });
+        makeIcon_ = nullptr;
+    }
+}
+
+void Window::setIconOnceShown(std::function<QIcon()> make) {
+    makeIcon_ = std::move(make);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

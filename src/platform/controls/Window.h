@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class QDropEvent;
@@ -35,6 +36,9 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     void setPicture(const Picture& picture);
     void setBackColor(Colour colour);
+    // The window's icon, made once the window has been painted the first time: rendering an
+    // icon's sizes costs more than the rest of showing the window.
+    void setIconOnceShown(std::function<QIcon()> make);
 
     Twips Left() const;
     Twips Top() const;
@@ -95,6 +99,7 @@ private:
     bool takeDrag(QDropEvent* event);
 
     Picture picture_;
+    std::function<QIcon()> makeIcon_;
     Colour backColor_ = 0;
     Twips left_ = 0;
     Twips top_ = 0;

@@ -1,0 +1,60 @@
+#include "platform/MemoryTrim.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace platform {
+
+void releaseIdlePages() {
+#ifdef __GLIBC__
+    // The allocator keeps freed memory from the system unless told otherwise.
+    malloc_trim(0);
+#endif
+#ifdef __linux__
+    std::FILE* maps = std::fopen("/proc/self/smaps", "re");
+    if (!maps)
+        return;
+    // Each mapping is a header line followed by its figures; it is judged once its
+    // "Anonymous" figure (pages written since they were read from the file) has been read.
+    struct Mapping {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        bool readOnlyFile = false;
+    } mapping;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        unsigned long long offset = 0;
+        char device[32] = {};
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%llx-%llx %4s %llx %31s %llu", &begin, &end, perms, &offset, device,
+                        &inode) == 6) {
+            // Private mappings of files that cannot be written through: what they hold is
+            // the file, unless the loader wrote to them before making them read-only
+            // (relocated data), which the Anonymous figure tells.
+            mapping = {begin, end, inode != 0 && perms[1] == '-' && perms[3] == 'p'};
+            continue;
+        }
+        unsigned long long written = 0;
+        if (mapping.readOnlyFile && std::sscanf(line, "Anonymous: %llu kB", &written) == 1) {
+            if (written == 0) {
+                madvise(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mapping.begin)),
+                        static_cast<size_t>(mapping.end - mapping.begin), MADV_DONTNEED);
+            }
+            mapping.readOnlyFile = false;
+        }
+    }
+    std::fclose(maps);
+#endif
+}
+
+}  // namespace platform
