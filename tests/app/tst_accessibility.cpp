@@ -21,7 +21,7 @@ QAccessibleInterface* accessible(platform::Control* control) {
     return QAccessible::queryAccessibleInterface(widgetOf(control));
 }
 QAccessibleInterface* accessible(platform::Window* window) {
-    return QAccessible::queryAccessibleInterface(window);
+    return QAccessible::queryAccessibleInterface(widgetOf(window));
 }
 
 // Every interface below root, depth first.
@@ -287,12 +287,12 @@ void AccessibilityTest::menuActionsAndCurrentItem() {
     auto& popup = f.popup();
     auto& player = f.player();
     const auto& c = popup.controls();
-    QTest::keyClick(&player, Qt::Key_Menu);
-    QVERIFY(QTest::qWaitForWindowActive(&popup));
-    QTest::keyClick(&popup, Qt::Key_Down);
+    QTest::keyClick(widgetOf(&player), Qt::Key_Menu);
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&popup)));
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Down);
     QAccessibleInterface* open = accessible(&c.item(MenuItem::Open));
     QVERIFY(open->state().focused);
-    QTest::keyClick(&popup, Qt::Key_Down);
+    QTest::keyClick(widgetOf(&popup), Qt::Key_Down);
     QVERIFY(!open->state().focused);
     QAccessibleInterface* onTop = accessible(&c.switchBox(MenuSwitch::OnTop));
     QVERIFY(onTop->state().focused);
@@ -300,7 +300,7 @@ void AccessibilityTest::menuActionsAndCurrentItem() {
     // Pressing a switch flips it and closes the menu, as a click does.
     act(onTop, kPress);
     QTRY_VERIFY(onTop->state().checked);
-    QVERIFY(!popup.isVisible());
+    QVERIFY(!popup.Visible());
     QVERIFY(player.isTopmost());
 
     act(accessible(&c.item(MenuItem::VolumeDown)), kPress);

@@ -20,7 +20,7 @@ const Accessibility& accessibilityOf(const QWidget* widget) {
     static const Accessibility none;
     if (const Control* control = WidgetAccess::controlOf(widget))
         return control->accessible;
-    if (const auto* window = qobject_cast<const Window*>(widget))
+    if (const auto* window = WidgetAccess::windowOf(widget))
         return window->accessible;
     return none;
 }
@@ -166,7 +166,7 @@ private:
 };
 
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
-    if (WidgetAccess::controlOf(object) || qobject_cast<Window*>(object))
+    if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object))
         return new ControlInterface(static_cast<QWidget*>(object));
     return nullptr;
 }

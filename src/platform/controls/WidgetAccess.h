@@ -18,6 +18,8 @@ struct WidgetAccess {
     static const QWidget* of(const Window& window);
     // The control a Qt object is, or nullptr.
     static const Control* controlOf(const QObject* object);
+    // The window a Qt object is, or nullptr.
+    static const Window* windowOf(const QObject* object);
 };
 
 namespace qt {

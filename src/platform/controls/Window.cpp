@@ -43,6 +43,12 @@ const QWidget* WidgetAccess::of(const Window& window) {
     return &window;
 }
 
+const Window* WidgetAccess::windowOf(const QObject* object) {
+    if (!object || !object->metaObject()->inherits(&Window::staticMetaObject))
+        return nullptr;
+    return static_cast<const Window*>(static_cast<const QWidget*>(object));
+}
+
 void Window::setPicture(const Picture& picture) {
     picture_ = picture;
     update();
