@@ -47,6 +47,11 @@ struct PlayerSettings {
 //   takes it for the end of the file and plays it again.
 // - Positions and lengths are in seconds; position texts are whole seconds rounded down,
 //   the length text rounded; both "mm:ss", "h:mm:ss" from an hour on, "" with no file.
+// - Bitrate, Filetype and Duration read as read-only attributes once their values are
+//   final: at once for a file with a Xing frame or no stream, otherwise once the scan
+//   over the whole stream is back (before, the length and the bitrate are estimates).
+//   A length or bitrate that the scan changes after the open is announced by one queued
+//   DurationChange.
 // - Volume: gain = (percent / 100)^3, exactly 1 at 100.
 class MediaEngine {
 public:
