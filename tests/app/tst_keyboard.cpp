@@ -83,6 +83,7 @@ private slots:
     void menuNavigationWithAFile();
     void menuKeysRunTheHighlightedItem();
     void altF4Closes();
+    void noControlTakesTheFocus();
 };
 
 void KeyboardTest::mainWindowKeys_data() {
@@ -297,6 +298,21 @@ void KeyboardTest::altF4Closes() {
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_F4, Qt::AltModifier);
     QVERIFY(f->isShutDown());
     QVERIFY(QFile::exists(f->settingsPath));
+}
+
+void KeyboardTest::noControlTakesTheFocus() {
+    // The keys go to the window itself: no control takes the focus, so none shows a frame.
+    ProgramFixture f;
+    f.loadFile(QStringLiteral("tone-3s.mp3"));
+    auto& player = f.player();
+    widgetOf(&player)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&player)));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(widgetOf(&player), Qt::Key_Tab);
+        QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == widgetOf(&player));
+    }
+    QTest::keyClick(widgetOf(&player), Qt::Key_Up);
+    QCOMPARE(player.WMP.volume(), 60);
 }
 
 QTEST_MAIN(KeyboardTest)

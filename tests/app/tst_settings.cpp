@@ -155,6 +155,9 @@ void SettingsTest::load_data() {
                                            << rightmost << 0.0f << 0 << 1 << "50% hlasitost";
     QTest::newRow("far before the screen") << QByteArray("[General]\nLeft=-1e6\nTop=-90000\n")
                                            << 0.0f << 0.0f << 0 << 1 << "50% hlasitost";
+    QTest::newRow("largest single-precision values")
+        << QByteArray("[General]\nLeft=3.4e38\nTop=-3.4e38\n") << rightmost << 0.0f << 0 << 1
+        << "50% hlasitost";
     QTest::newRow("48 pixels on the screen")
         << QByteArray("[General]\nLeft=-4335\nTop=") + QByteArray::number(lowest + 288 * 15) + "\n"
         << -4335.0f << lowest + 288 * 15 << 0 << 1 << "50% hlasitost";
