@@ -96,6 +96,10 @@ void wirePlayer(Program& program) {
     };
     controls.PB->accessible.increase = [&program] { mainwindow::seekBy(program, 5); };
     controls.PB->accessible.decrease = [&program] { mainwindow::seekBy(program, -5); };
+    controls.PB->accessible.setValue = [&program](double seconds) {
+        if (playback::fileLoaded(program))
+            mainwindow::seekTo(program, seconds);
+    };
 
     player.Timer1.Tick = [&program] { playback::Timer1_Timer(program); };
     QObject::connect(

@@ -235,6 +235,16 @@ void AccessibilityTest::positionBarIsASlider() {
     QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("00:10 / 03:20"));
     act(bar, kDecrease);
     QTRY_COMPARE(value->currentValue().toDouble(), 5.0);
+
+    // A value set on the slider seeks there, as a click on the bar does; a value that is no
+    // number is refused.
+    value->setCurrentValue(42.0);
+    QTRY_COMPARE(value->currentValue().toDouble(), 42.0);
+    QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("00:42 / 03:20"));
+    value->setCurrentValue(QStringLiteral("soon"));
+    value->setCurrentValue(-10.0);
+    QTRY_COMPARE(value->currentValue().toDouble(), 0.0);
+    QCOMPARE(player.WMP.playState(), 1);
 }
 
 void AccessibilityTest::displayLineIsReadWhole() {

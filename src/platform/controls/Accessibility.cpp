@@ -137,9 +137,22 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The bar shows the position; assistive technology reads it but seeks by the actions.
     QVariant currentValue() const override { return double(bar().Value()); }
-    void setCurrentValue(const QVariant&) override {}
+    void setCurrentValue(const QVariant& value) override {
+        bool isNumber = false;
+        const double wanted = value.toDouble(&isNumber);
+        if (!isNumber || !info().setValue || state().disabled)
+            return;
+        QWidget* target = widget();
+        QMetaObject::invokeMethod(
+            target,
+            [target, wanted] {
+                const Accessibility& now = accessibilityOf(target);
+                if (now.setValue && (!now.enabled || now.enabled()))
+                    now.setValue(wanted);
+            },
+            Qt::QueuedConnection);
+    }
     QVariant maximumValue() const override { return double(bar().Max()); }
     QVariant minimumValue() const override { return double(bar().Min()); }
     QVariant minimumStepSize() const override { return 0.0; }

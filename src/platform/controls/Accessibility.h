@@ -29,6 +29,8 @@ struct Accessibility {
     std::function<void()> press;
     std::function<void()> increase;
     std::function<void()> decrease;
+    // A slider's new value, asked for by assistive technology; unset, the value is read-only.
+    std::function<void(double value)> setValue;
 };
 
 class Control;
