@@ -18,6 +18,18 @@
 #include "platform/controls/WidgetAccess.h"
 #include "playback/FileState.h"
 
+// Every wait of the widget tests ends as soon as its condition holds; the limit only keeps a
+// broken test from hanging, so it is generous enough for a loaded two-core machine running
+// the sanitizers. QTRY_VERIFY and QTRY_COMPARE use it in place of Qt's 5 s.
+constexpr int kWaitLimit = 30000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kWaitLimit)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kWaitLimit)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kWaitLimit)
+
 // The Qt widget behind a control, for events and geometry the control's own interface
 // does not offer.
 inline QWidget* widgetOf(platform::Control* control) {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "ProgramFixture.h"
 #include "mainwindow/PositionBar.h"
@@ -66,7 +67,7 @@ QStringList walkDown(menu::PopupWindow& popup, int presses) {
 
 void openMenuByKey(ProgramFixture& f) {
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_Menu);
-    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup())));
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup()), kWaitLimit));
 }
 
 }  // namespace
@@ -175,12 +176,17 @@ void KeyboardTest::mainWindowKeys() {
 void KeyboardTest::ctrlOOpensTheFileDialog() {
     ProgramFixture f;
     QString title;
-    QTimer::singleShot(0, [&title] {
-        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        title = dialog->windowTitle();
-        dialog->reject();
-    });
+    // Asks again until the dialog is up, however long that takes on a busy machine.
+    QObject context;
+    std::function<void()> cancelWhenUp = [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        } else {
+            QTimer::singleShot(10, &context, cancelWhenUp);
+        }
+    };
+    QTimer::singleShot(0, &context, cancelWhenUp);
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
     QCOMPARE(f->state.clickArmed, platform::False);
@@ -204,7 +210,7 @@ void KeyboardTest::menuKeysOpenTheMenuAtTheDisplay() {
     QTest::keyClick(widgetOf(&player), Qt::Key_F10);
     QVERIFY(!f.popup().Visible());
     QTest::keyClick(widgetOf(&player), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup())));
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&f.popup()), kWaitLimit));
     // Below the left end of the display window.
     QCOMPARE(f.popup().Left(), player.Left() + 1290);
     QCOMPARE(f.popup().Top(), player.Top() + 860 + 220);

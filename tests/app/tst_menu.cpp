@@ -56,7 +56,7 @@ QString highlighted(menu::PopupWindow& popup) {
 void openMenuAt(core::Program& program, QPoint globalPixels) {
     QCursor::setPos(globalPixels);
     menu::ShowPopupMenu(program);
-    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&program.frmPopup())));
+    QVERIFY(QTest::qWaitForWindowActive(widgetOf(&program.frmPopup()), kWaitLimit));
 }
 
 struct BoxSeen {
@@ -358,7 +358,8 @@ void MenuTest::rightReleaseBeforeDeactivationReopensAtPointer() {
     // the reopened menu.
     QTest::qWait(0);
     widgetOf(&player)->activateWindow();
-    QTest::qWait(50);
+    QTRY_VERIFY(widgetOf(&player)->isActiveWindow());
+    QCoreApplication::processEvents();
     QVERIFY(popup.Visible());
     QCOMPARE(widgetOf(&popup)->pos(), pointer);
 }

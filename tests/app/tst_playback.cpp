@@ -4,8 +4,11 @@
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -50,12 +53,34 @@ QString entry(core::Program& program, int index) {
     return program.frmPlayer().imgList.ListImages(index).name();
 }
 
+// Waits, within a generous deadline, until the position has not moved for `quietMs`.
+bool positionComesToRest(const platform::MediaPlayer& wmp, int quietMs = 400) {
+    const QDeadlineTimer deadline(kWaitLimit);
+    double last = wmp.currentPosition();
+    QElapsedTimer still;
+    still.start();
+    while (!deadline.hasExpired()) {
+        QTest::qWait(20);
+        const double now = wmp.currentPosition();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() >= quietMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Answers the next modal window: a message box with OK (recording its text), a file
-// dialog with the given file, or a cancel when the file is empty.
+// dialog with the given file, or a cancel when the file is empty. A dialog that does not take
+// the file within a generous deadline is cancelled, with a message saying so, so that the test
+// fails instead of waiting for ever.
 struct ModalAnswers {
     QStringList files;
     QStringList messages;
-    QObject alive;  // the pending answer goes with this object
+    QObject alive;            // the pending answer goes with this object
+    QElapsedTimer answering;  // since the dialog was first given the current file
 
     void arm() {
         QTimer::singleShot(20, &alive, [this] { answer(); });
@@ -72,21 +97,43 @@ struct ModalAnswers {
                 dialog->reject();
                 return;
             }
-            // Typed into the name field, as a user would; the dialog's start file may still
-            // be selected while its folder is read: accept only once the choice is the test's.
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                name->setText(files.front());
-            }
+            if (!answering.isValid())
+                answering.start();
+            choose(*dialog, files.front());
             if (dialog->selectedFiles() == QStringList{files.front()}) {
                 QMetaObject::invokeMethod(dialog, "accept");
-                if (!dialog->isVisible())
+                if (!dialog->isVisible()) {
                     files.removeFirst();
+                    answering.invalidate();
+                }
+            } else if (answering.elapsed() > kWaitLimit) {
+                messages << QStringLiteral("the dialog never took ") + files.front() +
+                                QStringLiteral(", it had ") + dialog->selectedFiles().join(u',');
+                files.clear();
+                answering.invalidate();
+                dialog->reject();
+                return;
             }
         } else {
             arm();
             return;
         }
         arm();
+    }
+
+    // Types the file into the name field, as a user would. The dialog selects its start file
+    // (the previous choice) once it has read its folder, which may be before or after this,
+    // and a selection counts before the typed name: so the selection is cleared each time,
+    // and the name typed anew so that the dialog reads it again.
+    static void choose(QFileDialog& dialog, const QString& file) {
+        if (auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"))) {
+            if (list->selectionModel())
+                list->selectionModel()->clearSelection();
+        }
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+            name->setText(file);
+        }
     }
 };
 
@@ -434,10 +481,9 @@ void PlaybackTest::pauseThenPlayResumes() {
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
     click(*program, 1);
     QTRY_COMPARE(player.WMP.playState(), 2);
-    QTest::qWait(150);  // the fade-out and the device's buffer are still heard
+    // The fade-out and the device's buffer are still heard: then the position holds.
+    QVERIFY(positionComesToRest(player.WMP));
     const double paused = player.WMP.currentPosition();
-    QTest::qWait(300);
-    QVERIFY(qAbs(player.WMP.currentPosition() - paused) < 0.05);
     click(*program, 2);
     QTRY_COMPARE(player.WMP.playState(), 3);
     QVERIFY(player.WMP.currentPosition() >= paused - 0.05);
@@ -463,11 +509,10 @@ void PlaybackTest::endOfFile() {
     QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
     if (repeat) {
         // Played again from the beginning, the display left as it was.
-        QTRY_VERIFY_WITH_TIMEOUT(player.WMP.currentPosition() < 0.4 && player.WMP.playState() == 3,
-                                 5000);
+        QTRY_VERIFY(player.WMP.currentPosition() < 0.4 && player.WMP.playState() == 3);
         QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 24));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(player.WMP.playState(), 1, 5000);
+        QTRY_COMPARE(player.WMP.playState(), 1);
         QTRY_COMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
         QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
         QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));

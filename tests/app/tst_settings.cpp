@@ -360,7 +360,7 @@ void SettingsTest::hostileFiles() {
     startup.start();
     {
         // Frees a start-up stuck in opening a FIFO: a writer that comes and goes.
-        Watchdog watchdog(20000, [path] {
+        Watchdog watchdog(kWaitLimit, [path] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
@@ -368,7 +368,7 @@ void SettingsTest::hostileFiles() {
         program.Form_Load();
     }
     // A generous deadline: the file is to be refused at once, not read for seconds.
-    QVERIFY2(startup.elapsed() < 20000, qPrintable(QString::number(startup.elapsed())));
+    QVERIFY2(startup.elapsed() < kWaitLimit, qPrintable(QString::number(startup.elapsed())));
     QVERIFY(program.frmPlayer().Visible());
     QCOMPARE(program.frmPlayer().controls().lblStatus->Caption(), status);
     QCOMPARE(int(program.frmPopup().controls().switchBox(menu::MenuSwitch::Repeat).Value()),

@@ -285,7 +285,7 @@ void StartupTest::endRequestDuringStartup() {
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    deadline.start(20000);
+    deadline.start(kWaitLimit);
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 
