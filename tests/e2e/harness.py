@@ -112,6 +112,29 @@ def settle(read, expected, timeout=DEFAULT_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def run_tool(argv, env=None, timeout=DEFAULT_TIMEOUT, input=None, stdout=None, attempts=3):
+    """Runs a helper program (an X client, a converter) and returns its CompletedProcess.
+    On a busy machine such a program can fail once (the X server slow to answer, a time
+    limit hit), so a failure is retried; when every attempt fails, the error names the
+    program and gives each attempt's exit status and standard error output."""
+    failures = []
+    for attempt in range(attempts):
+        if attempt:
+            time.sleep(0.2 * attempt)  # a moment for the machine, not a wait for an event
+        try:
+            result = subprocess.run(argv, env=env, timeout=timeout, input=input,
+                                    stdout=stdout or subprocess.PIPE, stderr=subprocess.PIPE)
+        except subprocess.TimeoutExpired as timed_out:
+            stderr = (timed_out.stderr or b"").decode(errors="replace").strip()
+            failures.append(f"no answer within {timeout:.0f} s: {stderr}")
+            continue
+        if result.returncode == 0:
+            return result
+        failures.append(f"status {result.returncode}: {result.stderr.decode(errors='replace').strip()}")
+    details = "\n".join(f"  attempt {i + 1}: {text}" for i, text in enumerate(failures))
+    raise HarnessError(f"{' '.join(map(str, argv))} failed {attempts} times:\n{details}")
+
+
 def _end_with_parent():
     """Runs in each child before exec: it is killed if the test process dies first (a
     ctest timeout, a crash), so nothing outlives a test run."""
@@ -419,14 +442,17 @@ class Session:
         return env
 
     def x(self, *argv, check=True, timeout=DEFAULT_TIMEOUT, input=None):
-        """Runs an X client on this display and returns its standard output."""
-        result = subprocess.run(
-            argv, env=self.env(), capture_output=True, timeout=timeout, input=input
-        )
-        if check and result.returncode != 0:
-            raise HarnessError(
-                f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.decode(errors='replace')}"
-            )
+        """Runs an X client on this display and returns its standard output. With check, a
+        failure is retried and then raised with the client's error output; without it, the
+        caller takes whatever one run gives (an empty answer for a failure)."""
+        if check:
+            result = run_tool(argv, env=self.env(), timeout=timeout, input=input)
+        else:
+            try:
+                result = subprocess.run(argv, env=self.env(), capture_output=True, timeout=timeout,
+                                        input=input)
+            except subprocess.TimeoutExpired:
+                return ""
         return result.stdout.decode(errors="replace")
 
     def xdotool(self, *args, check=True):
@@ -574,21 +600,19 @@ class Session:
 
     def grab(self, region=None):
         """The screen (or region = (x, y, w, h) of it) as an Image."""
-        data = subprocess.run(
-            ["xwd", "-root", "-silent"], env=self.env(), capture_output=True, timeout=DEFAULT_TIMEOUT, check=True
-        ).stdout
+        data = run_tool(["xwd", "-root", "-silent"], env=self.env()).stdout
         return parse_xwd(data, region)
 
     def screenshot(self, path, region=None):
         """Writes the screen, or a region of it, as a PNG with ImageMagick."""
         dump = os.path.join(self.tmp, "screen.xwd")
         with open(dump, "wb") as f:
-            subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=f, timeout=DEFAULT_TIMEOUT, check=True)
+            f.write(run_tool(["xwd", "-root", "-silent"], env=self.env()).stdout)
         argv = ["convert", "xwd:" + dump]
         if region:
             x, y, w, h = region
             argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
-        subprocess.run(argv + ["png:" + path], timeout=DEFAULT_TIMEOUT, check=True)
+        run_tool(argv + ["png:" + path])
         return path
 
     def clipboard(self, selection="clipboard"):
@@ -664,6 +688,18 @@ class DiskAudio:
     def since_mark(self):
         # A device opened anew starts the file again.
         return self.samples(self._mark if self.size() >= self._mark else 0)
+
+    def wait_silent(self, threshold, frames=RATE // 2, timeout=DEFAULT_TIMEOUT):
+        """Waits until the output written from now on ends in `frames` frames in a row below
+        threshold: what was already on its way to the device when the sound stopped may still
+        come out first, for as long as a busy machine takes."""
+        self.mark()
+
+        def silent_tail():
+            tail = self.since_mark()[-2 * frames:]
+            return len(tail) == 2 * frames and self.peak(tail) < threshold
+
+        wait_until(silent_tail, timeout, interval=0.1, message=f"{frames} frames of silent output")
 
     @staticmethod
     def peak(samples):

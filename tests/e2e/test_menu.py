@@ -77,7 +77,8 @@ class MenuTest(unittest.TestCase):
             lambda: any(self.session.geometry(w)[:2] == pointer for w in self.menu_windows()),
             message="the menu at the new pointer position",
         )
-        time.sleep(0.5)
+        # The menu at the old position goes.
+        harness.wait_until(lambda: len(self.menu_windows()) == 1, message="one menu window")
         menus = self.menu_windows()
         self.assertEqual(len(menus), 1)
         self.assertEqual(self.session.geometry(menus[0])[:2], pointer)
@@ -121,8 +122,8 @@ class MenuTest(unittest.TestCase):
         menu, _ = self.open_menu()
         self.click_item(menu, "on_top")
         self.wait_menu_closed()
-        time.sleep(0.5)
-        self.assertNotIn("ABOVE", self.session.net_wm_state(self.main))
+        harness.wait_until(lambda: "ABOVE" not in self.session.net_wm_state(self.main),
+                           message="the main window out of the top band")
         self.assertTrue(self.session.is_viewable(self.main))
 
     def test_properties_box_copies_its_text(self):

@@ -49,12 +49,7 @@ class MediaControlsTest(unittest.TestCase):
         h.wait_until(lambda: audio.audible_frames(audio.since_mark()) >= frames, message="audible output")
 
     def assert_silent(self, audio):
-        # What was already on its way to the device may still come out; then silence.
-        time.sleep(0.5)
-        audio.mark()
-        h.wait_until(lambda: audio.size() > 0 and len(audio.since_mark()) >= h.DiskAudio.RATE,
-                     message="half a second of output")
-        self.assertLess(audio.peak(audio.since_mark()), SILENT)
+        audio.wait_silent(SILENT)
 
     def assert_position(self, session, seconds):
         value = h.settle(lambda: round(float(playerctl(session, "position", check=False) or "nan")),

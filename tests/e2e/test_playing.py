@@ -80,12 +80,7 @@ class PlayingTest(unittest.TestCase):
                      message="audible output")
 
     def assert_silent(self, audio):
-        # What was already on its way to the device may still come out; then silence.
-        time.sleep(0.5)
-        audio.mark()
-        h.wait_until(lambda: audio.size() > 0 and len(audio.since_mark()) >= h.DiskAudio.RATE,
-                     message="half a second of output")
-        self.assertLess(audio.peak(audio.since_mark()), SILENT)
+        audio.wait_silent(SILENT)
 
     def test_open_a_file_and_use_the_buttons(self):
         with h.Session() as session:
