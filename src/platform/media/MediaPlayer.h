@@ -10,7 +10,7 @@ class MediaEngine;
 
 // The media player component: opens one MP3 file at a time, plays it through the audio
 // device and answers for its length and tag attributes. Driven from the UI thread only;
-// its two notifications arrive as queued signals on the UI thread.
+// its notifications arrive as queued signals on the UI thread.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
