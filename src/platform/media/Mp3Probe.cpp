@@ -134,7 +134,7 @@ bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeade
             return true;
         }
     }
-    return tagAt(36, "VBRI");
+    return false;
 }
 
 MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {

@@ -24,8 +24,9 @@ struct MpegFrameHeader {
 
 std::optional<MpegFrameHeader> parseMpegFrameHeader(const unsigned char* fourBytes);
 
-// Whether the frame at `frame` (its first bytes, `bytes` of them) is a Xing, Info or VBRI
-// frame: a frame of silence whose body describes the stream.
+// Whether the frame at `frame` (its first bytes, `bytes` of them) is a Xing or Info
+// frame: a frame of silence whose body describes the stream. libmpg123 reads no other kind
+// (a VBRI frame it plays as audio), so neither does anything here.
 bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header);
 
 // The largest free-format frame: 640 kb/s at 8 kHz, Layer III of MPEG-2.5.
@@ -38,7 +39,7 @@ struct MpegProbe {
     int64_t audioOffset = -1;  // where the first frame starts
     int64_t audioEnd = 0;      // where the audio ends (before an ID3v1 tag at the end)
     MpegFrameHeader firstFrame;
-    bool infoFrame = false;  // the first frame is a Xing/Info/VBRI frame
+    bool infoFrame = false;  // the first frame is a Xing/Info frame
 };
 
 using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t bytes)>;

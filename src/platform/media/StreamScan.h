@@ -12,7 +12,7 @@ namespace platform {
 // holds, how many samples they make, and whether every frame has the same bitrate.
 struct StreamScan {
     bool complete = false;   // walked to the end (not cancelled, no read error)
-    bool infoFrame = false;  // the first frame is a Xing/Info/VBRI frame (not audio)
+    bool infoFrame = false;  // the first frame is a Xing/Info frame (not audio)
     int64_t frames = 0;      // audio frames: whole frames, the info frame not counted
     int64_t samples = 0;     // per channel, as the frames hold them (no delay trimmed)
     bool constantBitrate = true;
