@@ -1,6 +1,7 @@
 """Opening and playing a file with the real binary, SDL's disk driver recording the output."""
 
 import os
+import shutil
 import time
 import unittest
 
@@ -82,6 +83,20 @@ class PlayingTest(unittest.TestCase):
     def assert_silent(self, audio):
         audio.wait_silent(SILENT)
 
+    def answer_not_mp3(self, session, player, shown):
+        """Closes the message that the chosen file is no MP3 file; returns its text."""
+        box = h.wait_until(
+            lambda: [w for w in player.windows() if w not in shown
+                     and session.geometry(w)[2:] != h.WINDOW_SIZE],
+            message="the message box")[0]
+        session.activate(box)
+        session.key("ctrl+c")
+        copied = h.wait_until(lambda: NOT_MP3 in session.clipboard() and session.clipboard(),
+                              message="the message's text on the clipboard")
+        session.key("Return")
+        h.wait_until(lambda: not session.is_viewable(box), message="the message box to close")
+        return copied
+
     def test_open_a_file_and_use_the_buttons(self):
         with h.Session() as session:
             player = session.start_player(audio_file=os.path.join(session.tmp, "out.raw"))
@@ -137,19 +152,7 @@ class PlayingTest(unittest.TestCase):
             main = player.window()
             player.click_control(h.LOGO)
             dialog = self.open_in_dialog(session, player, fixture("text.mp3"))
-
-            box = h.wait_until(
-                lambda: [w for w in player.windows() if w not in (main, dialog)
-                         and session.geometry(w)[2:] != h.WINDOW_SIZE],
-                message="the message box")[0]
-            session.activate(box)
-            session.key("ctrl+c")
-            copied = h.wait_until(lambda: NOT_MP3 in session.clipboard() and session.clipboard(),
-                                  message="the message's text on the clipboard")
-            self.assertIn(h.TITLE, copied)
-
-            session.key("Return")
-            h.wait_until(lambda: not session.is_viewable(box), message="the message box to close")
+            self.assertIn(h.TITLE, self.answer_not_mp3(session, player, (main, dialog)))
             again = player.wait_for_window(DIALOG)
             session.activate(again)
             session.key("Escape")
@@ -157,6 +160,31 @@ class PlayingTest(unittest.TestCase):
             self.assertEqual(player.audio.audible_frames(player.audio.samples()), 0)
             self.assertFalse(label_text(player, h.LENGTH_LABEL), "a length is shown")
 
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+    # Files that could stall the player, each answered at once: a FIFO named like an MP3
+    # file (no writer ever comes), then 200 s of audio followed by sparse zeros up to 8 GB,
+    # then another file, then an end request.
+    def test_a_fifo_and_a_sparse_8_gb_file(self):
+        with h.Session() as session:
+            fifo = os.path.join(session.tmp, "pipe.mp3")
+            os.mkfifo(fifo)
+            sparse = os.path.join(session.tmp, "sparse.mp3")
+            shutil.copy(fixture("long-200s.mp3"), sparse)
+            os.truncate(sparse, 8 << 30)
+
+            player = session.start_player(audio_file=os.path.join(session.tmp, "out.raw"))
+            main = player.window()
+            player.click_control(h.LOGO)
+            dialog = self.open_in_dialog(session, player, fifo)
+            self.answer_not_mp3(session, player, (main, dialog))
+            again = self.open_in_dialog(session, player, sparse)
+            h.wait_until(lambda: not session.is_viewable(again), message="the dialog to close")
+            self.wait_audible(player.audio)
+
+            self.open_file(session, player, fixture("tone-3s.mp3"))
+            self.wait_audible(player.audio)
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 
