@@ -1,13 +1,30 @@
-// The start-up floor: the smallest Qt Widgets program that maps a window showing one line
-// of text, so that finding and loading a font is paid on both sides of the comparison.
+// The floors of the benchmark, the smallest Qt Widgets programs that do what is measured:
+//   melodeck_minimal_window           maps a window showing one line of text, so that
+//                                     finding and loading a font is paid as well;
+//   melodeck_minimal_window --scroll  also moves that line 2 pixels to the left every
+//                                     100 ms inside a 164 x 15 pixel box: one tick's repaint.
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLabel window(QStringLiteral("Minimal Qt window"));
     window.setWindowTitle(QStringLiteral("Minimal Qt window"));
     window.resize(337, 336);
+    QTimer tick;
+    if (argc > 1 && QByteArray(argv[1]) == "--scroll") {
+        auto* box = new QWidget(&window);
+        box->setGeometry(86, 57, 164, 15);
+        box->setAutoFillBackground(true);
+        auto* line = new QLabel(QStringLiteral("Minimal Qt window, a line that scrolls"), box);
+        line->adjustSize();
+        QObject::connect(&tick, &QTimer::timeout, line, [box, line] {
+            const int x = line->x() - 2;
+            line->move(x + line->width() < 0 ? box->width() : x, 0);
+        });
+        tick.start(100);
+    }
     window.show();
     return QApplication::exec();
 }

@@ -305,6 +305,18 @@ def playing(window, seconds, figures):
     figures["wake_play"] = window.wakeups_per_s()
 
 
+def tick_floor(session, minimal, seconds):
+    """The minimal window moving a line in a 164 x 15 box every 100 ms: UI thread CPU per
+    tick (us) and wake-ups per second of the toolkit alone."""
+    proc = session.spawn("tick-floor", [minimal, "--scroll"])
+    try:
+        time.sleep(2)
+        window = measure(proc.pid, seconds)
+        return window.cpu[proc.pid] / (seconds * TICKS_PER_SECOND) * 1e6, window.wakeups_per_s()
+    finally:
+        stop(proc)
+
+
 def idle_wakeups(session, binary, seconds):
     player = h.Player(session, binary=binary).start()
     try:
@@ -425,11 +437,13 @@ def print_table(rows, args):
     row("CPU per audio second, playing (ms) / mpg123 -s | pv", "cpu", "pipe", "<= 1.2x", 2,
         compare=("mpv_cpu", "aud_cpu"))
     row("decode thread per audio second (ms) / mpg123 -t", "decode", "decode_floor", "<= 1.3x", 2)
-    row("UI thread CPU per display tick (us)", "tick_us", None, "<= 50", 1)
+    row("UI thread CPU per display tick (us) / minimal window scrolling", "tick_us",
+        None if args.offscreen else "tick_floor", "<= 50", 1)
     row("wake-ups per second, playing / mpg123 -s | pv", "wake_play", "wake_pipe", "<= 25",
         compare=("mpv_wake", "aud_wake"))
     if not args.offscreen:
-        row("wake-ups per second, idle, no file", "wake_idle", None, "<= 11")
+        row("wake-ups per second, idle, no file / minimal window scrolling", "wake_idle",
+            "wake_tick_floor", "<= 11")
         row("audio-device wake-ups per second, paused 5-9 s", "device_paused", None, "0")
         row("audio-device wake-ups per second, stopped 5-9 s", "device_stopped", None, "0")
     row("resident memory playing (MiB)", "rss", None, "<= 40", compare=("mpv_rss", "aud_rss"))
@@ -485,6 +499,9 @@ def main():
                 else:
                     play_in_gui(session, binary, mp3, warmup, args.seconds, figures)
                     add("wake_idle", idle_wakeups(session, binary, 10))
+                    tick, wake = tick_floor(session, minimal, 10)
+                    add("tick_floor", tick)
+                    add("wake_tick_floor", wake)
                     player = os.path.join(folder, "start")
                     os.makedirs(player, exist_ok=True)
                     add("start", start_up_ms(session, watcher, [binary],

@@ -5,6 +5,7 @@
 
 #include "core/CommandLine.h"
 #include "core/Program.h"
+#include "platform/AppIcon.h"
 #include "platform/Desktop.h"
 #include "playback/OpenFile.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("melodeck"));
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setUpApplication();
+    // On a worker thread while the windows are made; the main window takes it when shown.
+    platform::startRenderingAppIcon();
 
     core::Program program;
     platform::onEndRequested([&program] { program.Shutdown(); });

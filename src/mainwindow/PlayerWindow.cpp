@@ -46,7 +46,7 @@ constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
 
 PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     setCaption(core::kAppTitle);
-    setIconOnceShown(platform::appIcon);
+    setIconWhenShown(platform::renderedAppIconSizes);
     setBackColor(0x00000000);
     setPicture(asset("skin"));
     setClientSize(kWidth, kHeight);

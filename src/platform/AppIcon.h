@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <array>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +14,13 @@ inline constexpr const char* kAppIconSource = ":/assets/badge.svg";
 
 // One size of the icon, clear around the badge. Needs no application object.
 QImage renderAppIcon(int size);
+// Every size, from one reading of the drawing; may run on any thread.
+std::vector<QImage> renderAppIconSizes();
 QIcon appIcon();
+// Starts rendering every size on a worker thread, at most once, once the application object
+// exists (painting reads its font). renderedAppIconSizes() waits for those pictures, or
+// renders them when nothing was started.
+void startRenderingAppIcon();
+std::vector<QImage> renderedAppIconSizes();
 
 }  // namespace platform

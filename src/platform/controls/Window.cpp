@@ -4,12 +4,15 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 #include "platform/Desktop.h"
 #include "platform/DroppedFile.h"
@@ -232,14 +235,21 @@ void Window::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), qt::toQColor(backColor_));
     }
     picture_.draw(painter, QPointF(0, 0));
-    if (makeIcon_) {
-        QTimer::singleShot(0, this, [this, make = std::move(makeIcon_)] { setWindowIcon(make()); });
-        makeIcon_ = nullptr;
-    }
 }
 
-void Window::setIconOnceShown(std::function<QIcon()> make) {
-    makeIcon_ = std::move(make);
+void Window::setIconWhenShown(std::function<std::vector<QImage>()> pictures) {
+    iconPictures_ = std::move(pictures);
+}
+
+// Before the window is mapped, so the window manager finds the icon with the window.
+void Window::showEvent(QShowEvent* event) {
+    if (iconPictures_) {
+        QIcon icon;
+        for (const QImage& image : std::exchange(iconPictures_, nullptr)())
+            icon.addPixmap(QPixmap::fromImage(image));
+        setWindowIcon(icon);
+    }
+    QWidget::showEvent(event);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 class QDropEvent;
@@ -36,9 +36,9 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     void setPicture(const Picture& picture);
     void setBackColor(Colour colour);
-    // The window's icon, made once the window has been painted the first time: rendering an
-    // icon's sizes costs more than the rest of showing the window.
-    void setIconOnceShown(std::function<QIcon()> make);
+    // The window's icon, from pictures taken when the window is first shown: they may be
+    // rendered elsewhere meanwhile (rendering an icon's large sizes takes long).
+    void setIconWhenShown(std::function<std::vector<QImage>()> pictures);
 
     Twips Left() const;
     Twips Top() const;
@@ -91,6 +91,7 @@ private:
     friend struct WidgetAccess;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -99,7 +100,7 @@ private:
     bool takeDrag(QDropEvent* event);
 
     Picture picture_;
-    std::function<QIcon()> makeIcon_;
+    std::function<std::vector<QImage>()> iconPictures_;
     Colour backColor_ = 0;
     Twips left_ = 0;
     Twips top_ = 0;
