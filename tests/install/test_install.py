@@ -97,11 +97,15 @@ class InstallTest(unittest.TestCase):
             catalogue = os.path.join(root, "share/melodeck/translations/qtbase_cs.qm")
             h.wait_until(lambda: catalogue in open(f"/proc/{player.pid}/maps").read(),
                          message="the installed Czech catalogue in use")
-            # The window's icon is the installed set: the same sizes.
-            # xprop cuts long properties short unless told their length.
-            icon = session.x("xprop", "-id", str(window), "-len", "4000000", "_NET_WM_ICON")
-            sizes = {int(w) for w, hgt in re.findall(r"Icon \((\d+) x (\d+)\)", icon) if w == hgt}
-            self.assertEqual(sizes, set(ICON_SIZES))
+            # The window's icon is the installed set: the same sizes. The property may come a
+            # moment after the window is shown. xprop cuts long properties short unless told
+            # their length.
+            def icon_sizes():
+                icon = session.x("xprop", "-id", str(window), "-len", "4000000", "_NET_WM_ICON",
+                                 check=False)
+                return {int(w) for w, hgt in re.findall(r"Icon \((\d+) x (\d+)\)", icon) if w == hgt}
+
+            self.assertEqual(h.settle(icon_sizes, set(ICON_SIZES)), set(ICON_SIZES))
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
         self.assertTrue(os.path.isfile(os.path.join(config, "melodeck", "MP3.ini")))
