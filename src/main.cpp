@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
 
     platform::preferX11Platform();
     platform::chooseToolkitOptions();
-    QApplication app(argc, argv);
+    // Qt sees the program's name only: the arguments were read above, and one that Qt takes
+    // for its own ("-platform" after "--") must not change or end the program.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodeck"));
     // The desktop entry's name, by which the session ties the window to it.
     QApplication::setDesktopFileName(QStringLiteral("melodeck"));

@@ -81,6 +81,18 @@ class FileArgumentTest(unittest.TestCase):
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 
+    def test_a_name_after_double_dash_is_a_file_even_when_qt_would_take_it(self):
+        with h.Session() as session:
+            player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
+            shutil.copy(fixture("tone-3s.mp3"), os.path.join(player.folder, "-platform"))
+            player.start(args=["--", "-platform", "none.mp3"], cwd=player.folder)
+            player.window()
+            audio = player.audio
+            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
+                         message="audible output")
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
     def test_what_is_not_an_mp3_gives_the_message_then_the_dialog(self):
         with h.Session() as session:
             names = {}
