@@ -94,8 +94,12 @@ void wirePlayer(Program& program) {
                          controls.lengthTime().displayText()
                    : QString();
     };
-    controls.PB->accessible.increase = [&program] { mainwindow::seekBy(program, 5); };
-    controls.PB->accessible.decrease = [&program] { mainwindow::seekBy(program, -5); };
+    controls.PB->accessible.increase = [&program] {
+        mainwindow::seekBy(program, mainwindow::kSeekStepSeconds);
+    };
+    controls.PB->accessible.decrease = [&program] {
+        mainwindow::seekBy(program, -mainwindow::kSeekStepSeconds);
+    };
     controls.PB->accessible.setValue = [&program](double seconds) {
         if (playback::fileLoaded(program))
             mainwindow::seekTo(program, seconds);
@@ -126,6 +130,7 @@ void wirePopup(Program& program) {
             if (Button == platform::LeftButton && isInside(label, X, Y))
                 menu::lblPopup_Click(program, i);
         };
+        label.accessible.press = [&program, i] { menu::lblPopup_Click(program, i); };
     }
     for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.controls().chkPopup.size()); ++i) {
         platform::CheckBox& box = *popup.controls().chkPopup[static_cast<size_t>(i)];
@@ -135,11 +140,6 @@ void wirePopup(Program& program) {
         box.Click = [&program, i] { menu::chkPopup_Click(program, i); };
         box.accessible.press = [&program, i] {
             menu::clickSwitch(program, static_cast<menu::MenuSwitch>(i));
-        };
-    }
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(popup.controls().lblPopup.size()); ++i) {
-        popup.controls().lblPopup[static_cast<size_t>(i)]->accessible.press = [&program, i] {
-            menu::lblPopup_Click(program, i);
         };
     }
     popup.Deactivate = [&program] { menu::Form_Deactivate(program); };

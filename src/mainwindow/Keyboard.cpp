@@ -13,8 +13,6 @@ namespace mainwindow {
 
 namespace {
 
-constexpr double kSeekStep = 5.0;
-
 // The context menu from the keyboard opens below the display's left end.
 void openMenuAtDisplay(core::Program& program) {
     auto& player = program.frmPlayer();
@@ -24,22 +22,19 @@ void openMenuAtDisplay(core::Program& program) {
 }
 
 void keyWithoutModifiers(core::Program& program, std::int16_t KeyCode) {
-    auto& player = program.frmPlayer();
     switch (KeyCode) {
         case platform::KeySpace:
-            clickButton(program, player.WMP.playState() == platform::MediaPlayer::Playing
-                                     ? Button::Pause
-                                     : Button::Play);
+            clickPlayOrPause(program);
             break;
         case platform::KeyS:
         case platform::KeyX:
             clickButton(program, Button::Stop);
             break;
         case platform::KeyLeft:
-            seekBy(program, -kSeekStep);
+            seekBy(program, -kSeekStepSeconds);
             break;
         case platform::KeyRight:
-            seekBy(program, kSeekStep);
+            seekBy(program, kSeekStepSeconds);
             break;
         case platform::KeyUp:
             imgVolume_MouseUp(program, platform::LeftButton, 0, 0, 0);

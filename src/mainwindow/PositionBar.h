@@ -14,6 +14,9 @@ QString positionTooltipText(float Max, float Width, float X);
 // The position a release at X seeks to, in seconds.
 double seekPosition(float Max, float Width, float X);
 
+// How far the arrow keys and assistive technology wind.
+constexpr double kSeekStepSeconds = 5.0;
+
 // Seeks to a position in seconds and shows it, as a release on the bar does.
 void seekTo(core::Program& program, double seconds);
 // Seeks by an offset from the current position, not before the beginning; nothing while no

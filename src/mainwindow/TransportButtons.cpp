@@ -97,4 +97,9 @@ void clickButton(core::Program& program, Button which) {
     imgButtons_MouseUp(program, indexOf(which), platform::LeftButton, 0, 0, 0);
 }
 
+void clickPlayOrPause(core::Program& program) {
+    const bool playing = program.frmPlayer().WMP.playState() == platform::MediaPlayer::Playing;
+    clickButton(program, playing ? Button::Pause : Button::Play);
+}
+
 }  // namespace mainwindow

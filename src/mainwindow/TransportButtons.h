@@ -20,5 +20,7 @@ void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t
 // A whole left click on a button, as the keyboard and assistive technology give it;
 // nothing for a button that is disabled (no file loaded).
 void clickButton(core::Program& program, Button which);
+// Pause while playing, Play otherwise: the one key and the one request that toggle.
+void clickPlayOrPause(core::Program& program);
 
 }  // namespace mainwindow

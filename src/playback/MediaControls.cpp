@@ -175,8 +175,7 @@ void MediaControls::pause() {
 void MediaControls::playPause() {
     if (!takesRequests() || !fileLoaded())
         return;
-    const bool playing = program_.frmPlayer().WMP.playState() == platform::MediaPlayer::Playing;
-    mainwindow::clickButton(program_, playing ? Button::Pause : Button::Play);
+    mainwindow::clickPlayOrPause(program_);
     refresh();
 }
 
