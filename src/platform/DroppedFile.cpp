@@ -2,17 +2,13 @@
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSysInfo>
 #include <QUrl>
+
+#include "platform/LocalFileUrl.h"
 
 namespace platform {
 
 namespace {
-
-bool isThisMachine(const QString& host) {
-    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
-}
 
 // The first entry of a text/uri-list: one URL per line, lines of "#" are comments.
 QUrl firstUrl(const QByteArray& list) {
@@ -27,12 +23,11 @@ QUrl firstUrl(const QByteArray& list) {
 }  // namespace
 
 QString droppedLocalFile(const QMimeData& data) {
-    const QUrl url = firstUrl(data.data(QStringLiteral("text/uri-list")));
-    if (!url.isValid() || url.scheme() != QLatin1String("file") || !isThisMachine(url.host()))
+    const QString path = localPathOf(firstUrl(data.data(QStringLiteral("text/uri-list"))));
+    if (path.isEmpty())
         return {};
-    const QString path = url.path(QUrl::FullyDecoded);
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile())
+    if (!info.isFile())
         return {};
     return info.absoluteFilePath();
 }

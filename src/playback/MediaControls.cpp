@@ -11,6 +11,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
+#include "platform/LocalFileUrl.h"
 #include "playback/FileState.h"
 #include "playback/OpenFile.h"
 
@@ -252,12 +253,9 @@ void MediaControls::setVolume(double volume) {
 QString MediaControls::openUri(const QString& uri) {
     if (!takesRequests())
         return QStringLiteral("The player is ending.");
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("file") ||
-        !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+    const QString path = platform::localPathOf(QUrl(uri, QUrl::StrictMode));
+    if (path.isEmpty())
         return QStringLiteral("Only local files (file:// URIs) can be opened.");
-    }
-    const QString path = url.toLocalFile();
     // The file dialog offers existing files only.
     if (!QFileInfo(path).isFile())
         return QStringLiteral("No such file: %1").arg(path);

@@ -9,6 +9,7 @@
 #include <QDBusVariant>
 #include <QFileDialog>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
@@ -415,6 +416,9 @@ void MediaControlsTest::openUriRequests_data() {
 
     const QString czech = QStringLiteral("czech-30s.mp3");
     QTest::newRow("another MP3") << fileUri("tone-3s.mp3") << false << "tone-3s.mp3";
+    QTest::newRow("this machine by name")
+        << fileUri("tone-3s.mp3").replace("file://", "file://" + QSysInfo::machineHostName())
+        << false << "tone-3s.mp3";
     QTest::newRow("http") << "http://localhost/czech-30s.mp3" << true << czech;
     QTest::newRow("another host") << "file://example.org/tmp/czech-30s.mp3" << true << czech;
     QTest::newRow("missing file") << fileUri("no-such-file.mp3") << true << czech;
