@@ -45,5 +45,7 @@ int main(int argc, char** argv) {
                 playback::OpenPath(program, command.file);
         });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    platform::finishRenderingAppIcon();
+    return status;
 }

@@ -53,4 +53,9 @@ std::vector<QImage> renderedAppIconSizes() {
     return rendering().valid() ? rendering().get() : renderAppIconSizes();
 }
 
+void finishRenderingAppIcon() {
+    if (rendering().valid())
+        rendering().wait();
+}
+
 }  // namespace platform

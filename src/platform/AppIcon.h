@@ -22,5 +22,8 @@ QIcon appIcon();
 // renders them when nothing was started.
 void startRenderingAppIcon();
 std::vector<QImage> renderedAppIconSizes();
+// Waits for a rendering started and never taken (the window was never shown), so that it
+// does not outlive the application object.
+void finishRenderingAppIcon();
 
 }  // namespace platform
