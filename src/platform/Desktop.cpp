@@ -73,6 +73,10 @@ void processEvents() {
     QCoreApplication::processEvents();
 }
 
+bool modalWindowOpen() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }

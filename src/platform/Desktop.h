@@ -21,6 +21,8 @@ void setUpApplication();
 
 // Runs every pending window event once.
 void processEvents();
+// Whether a modal dialog or message box is waiting for the user.
+bool modalWindowOpen();
 
 QString programFolder();
 Twips screenWidth();

@@ -11,6 +11,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
+#include "platform/Desktop.h"
 #include "platform/LocalFileUrl.h"
 #include "playback/FileState.h"
 #include "playback/OpenFile.h"
@@ -253,6 +254,9 @@ void MediaControls::setVolume(double volume) {
 QString MediaControls::openUri(const QString& uri) {
     if (!takesRequests())
         return QStringLiteral("The player is ending.");
+    // As a drop is then: the file would play behind a dialog that stays open.
+    if (platform::modalWindowOpen())
+        return QStringLiteral("The player is waiting for an answer in a dialog.");
     const QString path = platform::localPathOf(QUrl(uri, QUrl::StrictMode));
     if (path.isEmpty())
         return QStringLiteral("Only local files (file:// URIs) can be opened.");
@@ -264,7 +268,7 @@ QString MediaControls::openUri(const QString& uri) {
     QMetaObject::invokeMethod(
         &context_,
         [this, path] {
-            if (takesRequests())
+            if (takesRequests() && !platform::modalWindowOpen())
                 OpenPath(program_, path);
             refresh();
         },

@@ -20,6 +20,7 @@
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
 #include "playback/MediaControls.h"
+#include "playback/OpenFile.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ private slots:
     void positionRequests();
     void openUriRequests_data();
     void openUriRequests();
+    void openUriWhileTheDialogIsOpenIsRefused();
     void changesInTheWindowArePassedOn();
     void raiseAndQuit();
 
@@ -502,6 +504,29 @@ void MediaControlsTest::changesInTheWindowArePassedOn() {
     playback::ApplyFileState(**program_, platform::False);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("CanPlay"), false), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("Metadata"), QVariantMap()), kWait);
+}
+
+void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
+    // As a drop is then: the file would play behind the dialog, which would stay open.
+    QDBusMessage reply;
+    bool asked = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || asked)
+            return;
+        asked = true;
+        reply = call(QStringLiteral("OpenUri"), {fileUri("tone-3s.mp3")});
+        dialog->reject();
+    });
+    watcher.start();
+    playback::clickLogo(**program_);
+    QVERIFY(asked);
+    QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+    QCoreApplication::processEvents();
+    QVERIFY(program_->player().WMP.url().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void MediaControlsTest::raiseAndQuit() {
