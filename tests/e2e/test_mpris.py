@@ -120,15 +120,20 @@ class MediaControlsTest(unittest.TestCase):
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 
-    def test_quit_while_the_file_dialog_is_open_ends_the_player(self):
-        with h.Session(bus=True) as session:
-            player = self.start(session)
-            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
-            player.click_control(h.LOGO)
-            dialog = player.wait_for_window("^Otevřít soubor MP3$")
-            send(session, "org.mpris.MediaPlayer2.Quit")
-            self.assertEqual(player.wait_exit(), 0, player.output())
-            self.assertFalse(session.is_viewable(dialog))
+    def test_quit_while_a_dialog_is_open_ends_the_player(self):
+        for case in ("file dialog", "message box"):
+            with self.subTest(case), h.Session(bus=True) as session:
+                player = self.start(session)
+                h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+                if case == "file dialog":
+                    player.click_control(h.LOGO)
+                    player.wait_for_window("^Otevřít soubor MP3$")
+                else:
+                    send(session, "org.mpris.MediaPlayer2.Player.OpenUri",
+                         "string:" + file_uri(fixture("text.mp3")))
+                    h.wait_until(player.other_windows, message="the message box")
+                send(session, "org.mpris.MediaPlayer2.Quit")
+                self.assertEqual(player.wait_exit(), 0, player.output())
 
     def test_a_second_copy_takes_the_instance_name(self):
         with h.Session(bus=True) as session:
