@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -29,7 +30,13 @@ void releaseIdlePages() {
         bool readOnlyFile = false;
     } mapping;
     char line[4096];
+    bool lineStart = true;
     while (std::fgets(line, sizeof line, maps)) {
+        // The rest of a line longer than the buffer (a long path) is no line of its own.
+        const bool continued = !lineStart;
+        lineStart = std::strchr(line, '\n') != nullptr;
+        if (continued)
+            continue;
         unsigned long long begin = 0;
         unsigned long long end = 0;
         char perms[5] = {};
