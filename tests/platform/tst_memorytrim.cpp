@@ -97,7 +97,9 @@ private slots:
         QTemporaryDir base;
         QVERIFY(base.isValid());
         const std::string basePath = base.path().toStdString();
-        const size_t cut = 4095 - pathColumn(basePath);
+        const size_t column = pathColumn(basePath);
+        QVERIFY(column > 0);
+        const size_t cut = 4095 - column;
         std::vector<std::string> names;
         size_t length = basePath.size();
         while (length + 1 + 200 + 50 < cut - 100) {
