@@ -329,8 +329,15 @@ def idle_wakeups(session, binary, seconds):
 
 
 def mpv_playing(mp3, warmup, seconds):
-    proc = subprocess.Popen(["mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return other_player_playing(
+        ["mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3], None, warmup,
+        seconds)
+
+
+def other_player_playing(command, env, warmup, seconds):
+    """CPU per audio second (ms), wake-ups per second and RSS of another player as it plays."""
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     try:
         time.sleep(warmup)
         window = measure(proc.pid, seconds)
@@ -374,15 +381,7 @@ def audacious_home(folder, session):
 
 
 def audacious_playing(env, mp3, warmup, seconds):
-    proc = subprocess.Popen(["audacious", mp3], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(warmup)
-        window = measure(proc.pid, seconds)
-        rss, _ = memory(proc.pid)
-        return window.total_cpu() / seconds * 1000, window.wakeups_per_s(), rss
-    finally:
-        stop(proc)
+    return other_player_playing(["audacious", mp3], env, warmup, seconds)
 
 
 def repeat_gap_ms(driver, loop, folder):

@@ -1,6 +1,5 @@
 #include "platform/controls/Window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -220,7 +219,7 @@ bool Window::event(QEvent* e) {
 }
 
 bool Window::takeDrag(QDropEvent* event) {
-    if (draggedFile_.isEmpty() || QApplication::activeModalWidget()) {
+    if (draggedFile_.isEmpty() || modalWindowOpen()) {
         event->ignore();
         return false;
     }

@@ -45,7 +45,6 @@ bool AudioOutput::open(Renderer& renderer) {
     if (!device_) {
         return false;
     }
-    bufferFrames_ = have.samples;
     renderer.setLatencyFrames(have.samples);
     paused_ = true;
     return true;

@@ -33,7 +33,6 @@ public:
     bool isHeld() const { return callbackHeld_; }
     // The device went away (unplugged, the sound server restarted).
     bool isLost() const;
-    int bufferFrames() const { return bufferFrames_; }
 
 private:
     void holdCallback(bool hold);
@@ -42,7 +41,6 @@ private:
     bool callbackHeld_ = false;
     bool paused_ = true;
     bool subsystemStarted_ = false;
-    int bufferFrames_ = 0;
 };
 
 }  // namespace platform
