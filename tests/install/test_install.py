@@ -126,6 +126,8 @@ class PackageTest(unittest.TestCase):
         control = run("dpkg-deb", "-f", deb)
         self.assertIn("Section: sound\n", control)
         self.assertRegex(control, r"Depends: .*libqt6widgets6")
+        # Opened by name at the first play, so the tools that read the links cannot add it.
+        self.assertRegex(control, r"Depends: .*libsdl2-2\.0-0")
         self.assertRegex(control, r"Maintainer: [^<\n]+ <[^@\s]+@[^>\s]+>\n")
         self.assertRegex(control, r"Homepage: https://")
         self.assertNotIn("example.org", control)

@@ -2,8 +2,7 @@
 
 #include "platform/media/ChunkRing.h"
 #include "platform/media/Renderer.h"
-
-#include <SDL.h>
+#include "platform/media/SdlAudio.h"
 
 namespace platform {
 namespace {
@@ -23,12 +22,16 @@ bool AudioOutput::open(Renderer& renderer) {
     if (device_) {
         return true;
     }
+    const SdlAudio* sdl = sdlAudio();
+    if (!sdl) {
+        return false;
+    }
     if (!subsystemStarted_) {
         // SDL would otherwise take over SIGINT and SIGTERM from the application.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_APP_NAME, "Melodeck");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Melodeck");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl->SetHint(SDL_HINT_APP_NAME, "Melodeck");
+        sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Melodeck");
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }
         subsystemStarted_ = true;
@@ -41,7 +44,7 @@ bool AudioOutput::open(Renderer& renderer) {
     want.callback = renderCallback;
     want.userdata = &renderer;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
         return false;
     }
@@ -53,12 +56,12 @@ bool AudioOutput::open(Renderer& renderer) {
 void AudioOutput::close() {
     if (device_) {
         holdCallback(false);
-        SDL_CloseAudioDevice(device_);
+        sdlAudio()->CloseAudioDevice(device_);
         device_ = 0;
     }
     paused_ = true;
     if (subsystemStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudio()->QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
     }
 }
@@ -67,7 +70,7 @@ void AudioOutput::setPaused(bool paused) {
     if (device_ && paused != paused_) {
         if (!paused)
             holdCallback(false);
-        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        sdlAudio()->PauseAudioDevice(device_, paused ? 1 : 0);
         paused_ = paused;
     }
 }
@@ -82,15 +85,15 @@ void AudioOutput::holdCallback(bool hold) {
     if (hold == callbackHeld_)
         return;
     if (hold) {
-        SDL_LockAudioDevice(device_);
+        sdlAudio()->LockAudioDevice(device_);
     } else {
-        SDL_UnlockAudioDevice(device_);
+        sdlAudio()->UnlockAudioDevice(device_);
     }
     callbackHeld_ = hold;
 }
 
 bool AudioOutput::isLost() const {
-    return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+    return device_ && sdlAudio()->GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 }  // namespace platform

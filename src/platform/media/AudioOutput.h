@@ -7,8 +7,9 @@ namespace platform {
 class Renderer;
 
 // The SDL audio device, opened at 44.1 kHz float stereo (SDL converts if the hardware
-// wants otherwise; the disk driver writes exactly this format). SDL's audio subsystem is
-// started with the first open, not before: start-up does not pay for it.
+// wants otherwise; the disk driver writes exactly this format). SDL's library is loaded
+// and its audio subsystem started with the first open, not before: start-up does not pay
+// for them.
 class AudioOutput {
 public:
     // About 93 ms: the device's thread wakes about 11 times a second.

@@ -1,8 +1,8 @@
 #include "platform/media/Producer.h"
 
 #include "platform/media/ChunkRing.h"
+#include "platform/media/SdlAudio.h"
 
-#include <SDL.h>
 #include <cmath>
 
 namespace platform {
@@ -14,7 +14,7 @@ Producer::Producer(std::unique_ptr<Mp3Decoder> decoder)
 
 Producer::~Producer() {
     if (converter_) {
-        SDL_FreeAudioStream(converter_);
+        sdlAudio()->FreeAudioStream(converter_);
     }
 }
 
@@ -23,13 +23,15 @@ void Producer::useInputRate(int rate) {
         return;
     }
     if (converter_) {
-        SDL_FreeAudioStream(converter_);
+        sdlAudio()->FreeAudioStream(converter_);
         converter_ = nullptr;
     }
     converterRate_ = rate;
     if (rate != kOutputRate) {
-        converter_ = SDL_NewAudioStream(AUDIO_F32SYS, kOutputChannels, rate, AUDIO_F32SYS,
-                                        kOutputChannels, kOutputRate);
+        // Without the library there is no device to play to either.
+        if (const SdlAudio* sdl = sdlAudio())
+            converter_ = sdl->NewAudioStream(AUDIO_F32SYS, kOutputChannels, rate, AUDIO_F32SYS,
+                                             kOutputChannels, kOutputRate);
     }
 }
 
@@ -37,7 +39,7 @@ void Producer::seek(double seconds) {
     decoderEnded_ = false;
     flushed_ = false;
     if (converter_) {
-        SDL_AudioStreamClear(converter_);
+        sdlAudio()->AudioStreamClear(converter_);
     }
     const auto sample = static_cast<int64_t>(std::llround(seconds * decoder_->sampleRate()));
     if (!decoder_->seek(sample)) {
@@ -47,7 +49,7 @@ void Producer::seek(double seconds) {
 }
 
 size_t Producer::takeConverted(float* out, size_t maxFrames) {
-    const int bytes = SDL_AudioStreamGet(
+    const int bytes = sdlAudio()->AudioStreamGet(
         converter_, out, static_cast<int>(maxFrames * kOutputChannels * sizeof(float)));
     return bytes > 0 ? static_cast<size_t>(bytes) / (kOutputChannels * sizeof(float)) : 0;
 }
@@ -64,15 +66,15 @@ Producer::Status Producer::produce(float* out, size_t maxFrames, size_t& frames)
                 if (flushed_) {
                     break;
                 }
-                SDL_AudioStreamFlush(converter_);
+                sdlAudio()->AudioStreamFlush(converter_);
                 flushed_ = true;
                 continue;
             }
             size_t got = 0;
             const auto status = decoder_->read(scratch_.data(), kChunkFrames, got);
-            if (got > 0 &&
-                SDL_AudioStreamPut(converter_, scratch_.data(),
-                                   static_cast<int>(got * kOutputChannels * sizeof(float))) != 0) {
+            if (got > 0 && sdlAudio()->AudioStreamPut(
+                               converter_, scratch_.data(),
+                               static_cast<int>(got * kOutputChannels * sizeof(float))) != 0) {
                 return Status::Error;
             }
             if (status == Mp3Decoder::Status::NewFormat) {

@@ -1,0 +1,50 @@
+#include "platform/media/SdlAudio.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+
+// The runtime library's name, which the package's dependencies must list: a library loaded
+// by name is not found by the tools that read the program's links.
+constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool load(SdlAudio& sdl) {
+    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    return resolve(library, "SDL_SetHint", sdl.SetHint) &&
+           resolve(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
+           resolve(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+           resolve(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
+           resolve(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice) &&
+           resolve(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
+           resolve(library, "SDL_LockAudioDevice", sdl.LockAudioDevice) &&
+           resolve(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice) &&
+           resolve(library, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus) &&
+           resolve(library, "SDL_NewAudioStream", sdl.NewAudioStream) &&
+           resolve(library, "SDL_FreeAudioStream", sdl.FreeAudioStream) &&
+           resolve(library, "SDL_AudioStreamPut", sdl.AudioStreamPut) &&
+           resolve(library, "SDL_AudioStreamGet", sdl.AudioStreamGet) &&
+           resolve(library, "SDL_AudioStreamFlush", sdl.AudioStreamFlush) &&
+           resolve(library, "SDL_AudioStreamClear", sdl.AudioStreamClear);
+}
+
+}  // namespace
+
+const SdlAudio* sdlAudio() {
+    static const SdlAudio* const loaded = [] {
+        static SdlAudio sdl{};
+        return load(sdl) ? &sdl : nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace platform
