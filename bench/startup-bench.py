@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Start-up alone: exec to the first window mapped, as the X server reports it, for the
+player and the minimal Qt window (and Audacious when installed) in interleaved rounds on
+Xvfb with openbox. Quicker than the whole benchmark when only start-up is looked at.
+
+    bench/startup-bench.py [--rounds N] [--binary PATH]... [--no-compare] [--no-build]
+
+Builds a release binary into build/bench unless --binary or --no-build is given. Several
+--binary options compare builds in the same rounds. Each player starts in a folder of its
+own, so every start after the first finds its settings file, as a user's start does."""
+import argparse
+import importlib.util
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+_spec = importlib.util.spec_from_file_location("player_bench",
+                                               os.path.join(ROOT, "bench", "player-bench.py"))
+pb = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pb)
+h = pb.h
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--binary", action="append",
+                        help="a player binary to time instead of build/bench's (repeatable)")
+    parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--no-compare", action="store_true", help="leave out Audacious")
+    args = parser.parse_args()
+    if not args.binary and not args.no_build:
+        pb.build()
+    binaries = args.binary or [os.path.join(pb.BUILD, "melodeck")]
+    minimal = os.path.join(pb.BUILD, "bench", "melodeck_minimal_window")
+    have_audacious = shutil.which("audacious") and not args.no_compare
+    folder = tempfile.mkdtemp(prefix="melodeck-startup-")
+    players = [f"player {i + 1}" if len(binaries) > 1 else "player" for i in range(len(binaries))]
+    times = {name: [] for name in players + ["minimal", "audacious"]}
+    try:
+        with h.Session() as session:
+            watcher = pb.MapWatcher(session.display)
+            aud_env = pb.audacious_home(folder, session) if have_audacious else None
+            for name in players:
+                os.makedirs(os.path.join(folder, name), exist_ok=True)
+            for _ in range(args.rounds):
+                for name, binary in zip(players, binaries):
+                    home = os.path.join(folder, name)
+                    times[name].append(pb.start_up_ms(
+                        session, watcher, [binary], session.env(pb.player_env(home)), home))
+                times["minimal"].append(pb.start_up_ms(session, watcher, [minimal],
+                                                       session.env(), folder))
+                if have_audacious:
+                    times["audacious"].append(pb.start_up_ms(
+                        session, watcher, ["audacious"], aud_env, folder))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print(f"{args.rounds} interleaved rounds, {os.cpu_count()} cores, "
+          f"load {os.getloadavg()[0]:.1f}; exec to first map, ms")
+    for name, binary in zip(players + ["minimal", "audacious"],
+                            binaries + ["minimal Qt window", "audacious"]):
+        values = times[name]
+        if not values:
+            continue
+        line = f"{name:10} median {statistics.median(values):6.1f}  min {min(values):6.1f}"
+        for floor in ("minimal", "audacious"):
+            if name in players and times[floor]:
+                ratio = statistics.median(p / m for p, m in zip(values, times[floor]))
+                line += f"  / {floor} {ratio:.2f}x"
+        print(line + f"  {binary}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
