@@ -19,11 +19,16 @@ set(icon_pngs)
 foreach(size 16 32 48 64 128 256)
     list(APPEND icon_pngs ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/melodeck.png)
 endforeach()
-add_custom_command(OUTPUT ${icon_pngs}
+# The window's icon: the same sizes, as the pixels the program hands the window system.
+set(window_icon_pictures ${CMAKE_BINARY_DIR}/icons/window-icon.argb)
+add_custom_command(OUTPUT ${icon_pngs} ${window_icon_pictures}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:melodeck_render_icons> ${CMAKE_BINARY_DIR}/icons
     DEPENDS melodeck_render_icons ${CMAKE_SOURCE_DIR}/assets/badge.svg
     COMMENT "Rendering the icon")
+# Uncompressed, so start-up copies them straight from the program's own pages.
+qt_add_resources(melodeck melodeck_window_icon PREFIX / BASE ${CMAKE_BINARY_DIR}/icons
+    FILES ${window_icon_pictures} OPTIONS --no-compress)
 
 # The texts that carry the project's contacts and version.
 string(TIMESTAMP MELODECK_COPYRIGHT_YEAR "%Y")
@@ -40,7 +45,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/desktop/melodeck.1.gz
             > ${CMAKE_BINARY_DIR}/desktop/melodeck.1.gz
     DEPENDS ${CMAKE_SOURCE_DIR}/desktop/melodeck.1)
 add_custom_target(melodeck_desktop_files ALL
-    DEPENDS ${icon_pngs} ${CMAKE_BINARY_DIR}/desktop/changelog.gz
+    DEPENDS ${icon_pngs} ${window_icon_pictures} ${CMAKE_BINARY_DIR}/desktop/changelog.gz
             ${CMAKE_BINARY_DIR}/desktop/melodeck.1.gz)
 
 # Qt's Czech texts travel with the program, so a copy under any prefix finds them.

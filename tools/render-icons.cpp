@@ -1,6 +1,9 @@
-// Writes the program's icon as PNG files into an icon theme folder:
+// Writes the program's icon as PNG files into an icon theme folder, and every size once
+// more as the window's icon, in the pixels the program hands the window system:
 //   render-icons OUTPUT-FOLDER  ->  OUTPUT-FOLDER/hicolor/NxN/apps/melodeck.png
+//                                   OUTPUT-FOLDER/window-icon.argb
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cstdio>
 
@@ -12,6 +15,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    QFile windowIcon(out.filePath(QStringLiteral("window-icon.argb")));
+    if (!out.mkpath(QStringLiteral(".")) || !windowIcon.open(QIODevice::WriteOnly) ||
+        !platform::writeWindowIconPictures(windowIcon)) {
+        std::fprintf(stderr, "render-icons: cannot write %s\n", qPrintable(windowIcon.fileName()));
+        return 1;
+    }
     for (int size : platform::kAppIconSizes) {
         const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
         const QString file = out.filePath(folder + QStringLiteral("/melodeck.png"));

@@ -1,7 +1,9 @@
 #include "platform/AppIcon.h"
 
+#include <QIODevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QSvgRenderer>
 #include <future>
 
@@ -11,6 +13,32 @@ namespace {
 
 std::future<std::vector<QImage>>& rendering() {
     static std::future<std::vector<QImage>> images;
+    return images;
+}
+
+constexpr qsizetype kBytesPerPixel = 4;
+
+qsizetype windowIconBytes() {
+    qsizetype bytes = 0;
+    for (int size : kAppIconSizes)
+        bytes += qsizetype{size} * size * kBytesPerPixel;
+    return bytes;
+}
+
+// The build's pictures, or none when the program carries none that fit.
+std::vector<QImage> builtWindowIconSizes() {
+    const QResource resource(QString::fromLatin1(kWindowIconPictures));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != windowIconBytes())
+        return {};
+    std::vector<QImage> images;
+    const uchar* pixels = resource.data();
+    for (int size : kAppIconSizes) {
+        // Read-only images over the program's own data, copied when first written to.
+        images.emplace_back(pixels, size, size, size * kBytesPerPixel,
+                            QImage::Format_ARGB32_Premultiplied);
+        pixels += qsizetype{size} * size * kBytesPerPixel;
+    }
     return images;
 }
 
@@ -44,13 +72,26 @@ QIcon appIcon() {
     return icon;
 }
 
+bool writeWindowIconPictures(QIODevice& device) {
+    for (const QImage& image : renderAppIconSizes()) {
+        const auto bytes = static_cast<qint64>(image.sizeInBytes());
+        if (image.bytesPerLine() != image.width() * kBytesPerPixel ||
+            device.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes)
+            return false;
+    }
+    return true;
+}
+
 void startRenderingAppIcon() {
-    if (!rendering().valid())
+    if (!rendering().valid() && !QResource(QString::fromLatin1(kWindowIconPictures)).isValid())
         rendering() = std::async(std::launch::async, renderAppIconSizes);
 }
 
 std::vector<QImage> renderedAppIconSizes() {
-    return rendering().valid() ? rendering().get() : renderAppIconSizes();
+    if (rendering().valid())
+        return rendering().get();
+    std::vector<QImage> built = builtWindowIconSizes();
+    return built.empty() ? renderAppIconSizes() : built;
 }
 
 void finishRenderingAppIcon() {

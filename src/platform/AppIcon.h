@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+class QIODevice;
+
 namespace platform {
 
 // The program's icon is the skin's "mp3" badge. The desktop's icon theme gets the SVG and
@@ -17,9 +19,15 @@ QImage renderAppIcon(int size);
 // Every size, from one reading of the drawing; may run on any thread.
 std::vector<QImage> renderAppIconSizes();
 QIcon appIcon();
-// Starts rendering every size on a worker thread, at most once, once the application object
-// exists (painting reads its font). renderedAppIconSizes() waits for those pictures, or
-// renders them when nothing was started.
+// Every size rendered at build time, one after the other as raw premultiplied ARGB32 pixels:
+// the program carries them as the resource kWindowIconPictures, so that start-up only
+// copies them. False when the device cannot take them all.
+inline constexpr const char* kWindowIconPictures = ":/window-icon.argb";
+bool writeWindowIconPictures(QIODevice& device);
+// Without the pictures of the build (a test's program carries none), starts rendering every
+// size on a worker thread, at most once, once the application object exists (painting
+// reads its font). renderedAppIconSizes() takes the build's pictures, or waits for those of
+// the worker, or renders them when nothing was started.
 void startRenderingAppIcon();
 std::vector<QImage> renderedAppIconSizes();
 // Waits for a rendering started and never taken (the window was never shown), so that it
