@@ -25,10 +25,15 @@ struct AudioChunk {
 // The chunks are allocated once; neither side allocates or waits.
 class ChunkRing {
 public:
-    explicit ChunkRing(size_t capacity)
-        : chunks_(std::make_unique<AudioChunk[]>(capacity)), capacity_(capacity) {}
+    // The consumer asks for more once no more than `refillAt` chunks are left (half the
+    // ring unless told).
+    explicit ChunkRing(size_t capacity, size_t refillAt = 0)
+        : chunks_(std::make_unique<AudioChunk[]>(capacity)),
+          capacity_(capacity),
+          refillAt_(refillAt ? refillAt : capacity / 2) {}
 
     size_t capacity() const { return capacity_; }
+    size_t refillAt() const { return refillAt_; }
     size_t filled() const {
         return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
     }
@@ -59,6 +64,7 @@ public:
 private:
     std::unique_ptr<AudioChunk[]> chunks_;
     size_t capacity_;
+    size_t refillAt_;
     alignas(64) std::atomic<size_t> write_{0};
     alignas(64) std::atomic<size_t> read_{0};
 };

@@ -3,6 +3,7 @@
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/Producer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -11,9 +12,12 @@ namespace platform {
 namespace {
 
 constexpr size_t kStartChunks = 4;  // decoded before the device starts
-// While playing, the callback wakes the decode thread whenever the ring is half empty;
-// this is only the interval of the check for a lost device.
-constexpr auto kPlayingCheck = std::chrono::seconds(1);
+// While playing, the callback wakes the decode thread when the ring is down to its refill
+// point or the end has been heard. The wait's timeout is set a little past the moment that
+// is due, in case the notification fell just before the wait; it is also the longest time
+// a lost device goes unnoticed.
+constexpr auto kWakeMargin = std::chrono::milliseconds(250);
+constexpr auto kDeviceCheck = std::chrono::seconds(2);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
 // A paused or stopped device is held after a few seconds and closed after a while.
 constexpr auto kIdleDeviceHold = std::chrono::seconds(4);
@@ -21,6 +25,11 @@ constexpr auto kIdleDeviceClose = std::chrono::seconds(10);
 
 int64_t toFrames(double seconds) {
     return static_cast<int64_t>(std::llround(seconds * kOutputRate));
+}
+
+std::chrono::milliseconds playTime(size_t chunks) {
+    return std::chrono::milliseconds(static_cast<int64_t>(chunks) * kChunkFrames * 1000 /
+                                     kOutputRate);
 }
 
 }  // namespace
@@ -91,6 +100,7 @@ void DecodeThread::apply(Pass& pass) {
     }
     if (pass.newSerial) {
         serial_ = pass.serial;
+        refillDue_ = true;
         produced_ = toFrames(pass.start);
         stage_ = producer_ ? Stage::Decoding : Stage::Done;
         if (producer_) {
@@ -114,8 +124,11 @@ void DecodeThread::driveDevice() {
         deviceFailedSerial_ = serial_;
         fail();
     }
-    if (producer_) {
+    // A running device is refilled from its refill point on, in one long run, and at once
+    // for a new command; a wake-up on the way (the device check) decodes nothing.
+    if (producer_ && (output_.isPaused() || refillDue_ || ring_.filled() <= ring_.refillAt())) {
         fill(playing_ && output_.isPaused() ? kStartChunks : ring_.capacity());
+        refillDue_ = false;
     }
     if (output_.isOpen()) {
         if (playing_ && output_.isPaused() &&
@@ -190,11 +203,21 @@ bool DecodeThread::commandWaiting() const {
 void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     const bool running = output_.isOpen() && !output_.isPaused();
     if (running && playing_) {
-        report_.producerWaiting.store(true, std::memory_order_release);
-        commands_.wake.wait_for(lock, kPlayingCheck, [this] {
-            return commandWaiting() || !report_.producerWaiting.load(std::memory_order_acquire) ||
-                   endHeard();
-        });
+        // With more to decode, the wait lasts until the ring is down to its refill point;
+        // with the end queued, until the ring has played out.
+        const bool moreToQueue = stage_ < Stage::EndQueued;
+        const size_t filled = ring_.filled();
+        const size_t untilWanted = !moreToQueue                ? filled
+                                   : filled > ring_.refillAt() ? filled - ring_.refillAt()
+                                                               : 0;
+        report_.producerWaiting.store(moreToQueue, std::memory_order_release);
+        commands_.wake.wait_for(
+            lock,
+            std::min<std::chrono::milliseconds>(playTime(untilWanted) + kWakeMargin, kDeviceCheck),
+            [this, moreToQueue] {
+                return commandWaiting() || endHeard() ||
+                       (moreToQueue && !report_.producerWaiting.load(std::memory_order_acquire));
+            });
     } else if (running) {
         commands_.wake.wait_for(lock, kFadeCheck, [this] {
             return commandWaiting() || report_.silent.load(std::memory_order_acquire);

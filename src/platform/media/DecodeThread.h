@@ -92,6 +92,7 @@ private:
     int64_t produced_ = 0;  // output frames from the start of the media, decoded so far
     Stage stage_ = Stage::Done;
     bool playing_ = false;             // the play request as this pass read it
+    bool refillDue_ = false;           // a new command: decode for it at once
     uint64_t deviceFailedSerial_ = 0;  // no device could be opened for this command
     bool idleAWhile_ = false;          // the paused device may be held
     bool idleTooLong_ = false;         // the held device waited out the rest of the idle time

@@ -28,10 +28,10 @@
 //   and then notified, so the decode thread never misses one and waits for commands
 //   without a timeout. The audio callback must not take the lock, so its notifications
 //   (audio taken, faded out, end reached) can fall between the decode thread's check and
-//   its wait and be missed; those waits rely on their timeouts: 250 ms while playing (the
-//   ring holds 0.74 s and asks for more at half; an end is then reported late by that
-//   much at most) and 20 ms while fading out. The 10 s wait of a paused device is the
-//   idle close itself, not a backstop.
+//   its wait and be missed; those waits rely on their timeouts: while playing, a quarter
+//   of a second past the time the ring is due to reach its refill point or play out (an
+//   end is then reported late by that much at most), and 20 ms while fading out. The 10 s
+//   wait of a paused device is the idle close itself, not a backstop.
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
@@ -46,10 +46,11 @@
 namespace platform {
 namespace {
 
-// About 3 s of audio: the decode thread wakes when half of it has been played and decodes
-// the other half in one go. Decoding in long runs keeps the decoder's tables in the cache;
-// in runs of a quarter of this it costs a tenth more.
-constexpr size_t kRingChunks = 128;
+// About 7.4 s of audio: the decode thread wakes when 1.1 s are left and decodes the rest in
+// one go. Every wake-up of the decoder costs about as much as decoding 0.4 s of audio, since
+// a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
+constexpr size_t kRingChunks = 320;
+constexpr size_t kRefillChunks = 48;
 // A stream this small is scanned within the open; a larger one is worth no wait.
 constexpr int64_t kScanInOpenBytes = 512 * 1024;
 constexpr int kScanWaitOnOpenMs = 1;
@@ -112,7 +113,7 @@ void MediaEngine::startDecodeThread() {
     if (decodeThread_) {
         return;
     }
-    ring_ = std::make_unique<ChunkRing>(kRingChunks);
+    ring_ = std::make_unique<ChunkRing>(kRingChunks, kRefillChunks);
     renderer_ = std::make_unique<Renderer>(*ring_, request_, report_, commands_.wake);
     DecodeReports reports;
     reports.ended = [this](uint64_t serial) { post([this, serial] { onEnded(serial); }); };

@@ -126,7 +126,7 @@ void Renderer::render(float* out, int frames) {
         if (offset_ == chunk->frames) {
             ring_.release();
             offset_ = 0;
-            if (ring_.filled() <= ring_.capacity() / 2 &&
+            if (ring_.filled() <= ring_.refillAt() &&
                 report_.producerWaiting.exchange(false, std::memory_order_acq_rel)) {
                 notify();
             }
