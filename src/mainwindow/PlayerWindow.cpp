@@ -90,6 +90,7 @@ void PlayerWindow::buildDisplay() {
     c.picDisplay = new platform::PictureBox(c.picBGround);
     c.picDisplay->Move(0, 0, 2455, 220);
     c.picDisplay->setBackColor(kDisplayColour);
+    c.picDisplay->setScrolling();
 
     // The shadow is created first so that it is drawn beneath the text.
     const QString welcome = core::welcomeText();

@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "platform/controls/QtTerms.h"
+#include "platform/controls/ServerScroll.h"
 #include "platform/controls/WidgetAccess.h"
 
 namespace platform {
@@ -15,6 +16,30 @@ ControlContainer::ControlContainer(Control* control) : widget_(WidgetAccess::of(
 Control::Control(ControlContainer container) : QWidget(container.widget_) {
     installAccessibility();
     setMouseTracking(true);
+}
+
+Control::~Control() = default;
+
+void Control::scrollOnServer(QColor (*containerColour)(const QWidget& container)) {
+    serverScroll_ = ServerScroll::create(*this, containerColour);
+}
+
+void Control::appearanceChanged() {
+    // The control itself, or any of its containers, may be a strip drawn from a pixmap.
+    for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+        const Control* control = WidgetAccess::controlOf(w);
+        if (control && control->serverScroll_)
+            control->serverScroll_->contentChanged();
+    }
+}
+
+bool Control::paintedByContainer() const {
+    for (const QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+        const Control* control = WidgetAccess::controlOf(w);
+        if (control && control->serverScroll_)
+            return control->serverScroll_->paintedByContainer();
+    }
+    return false;
 }
 
 QWidget* WidgetAccess::of(Control& control) {
@@ -62,6 +87,11 @@ void Control::Move(Twips left, Twips top, Twips width, Twips height) {
     applyGeometry();
 }
 
+void Control::setVisibleFlag(Flag visible) {
+    appearanceChanged();
+    setVisible(visible != 0);
+}
+
 void Control::setToolTipText(const QString& text) {
     setToolTip(text);
     // A tooltip already on screen follows the new text at once.
@@ -73,11 +103,21 @@ void Control::applyGeometry() {
     // Both edges are rounded, so neighbouring controls meet without gaps.
     const int x = qt::toPixels(left_);
     const int y = qt::toPixels(top_);
-    setGeometry(x, y, qt::toPixels(left_ + width_) - x, qt::toPixels(top_ + height_) - y);
+    const QRect target(x, y, qt::toPixels(left_ + width_) - x, qt::toPixels(top_ + height_) - y);
+    if (serverScroll_ && serverScroll_->move(target))
+        return;
+    // A strip's own slide leaves its picture as it is; any other change may not.
+    if (target != geometry() && !(serverScroll_ && target.size() == size()))
+        appearanceChanged();
+    setGeometry(target);
 }
 
 bool Control::event(QEvent* e) {
     switch (e->type()) {
+        case QEvent::Paint:
+            if (paintedByContainer())
+                return true;
+            return QWidget::event(e);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:

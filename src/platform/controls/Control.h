@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/MouseHandlers.h"
@@ -10,6 +11,7 @@
 namespace platform {
 
 class Control;
+class ServerScroll;
 class Window;
 
 // What a control is placed on: a window or another control.
@@ -30,6 +32,7 @@ class Control : protected QWidget {
     Q_OBJECT
 public:
     explicit Control(ControlContainer container);
+    ~Control() override;
 
     Twips Left() const { return left_; }
     Twips Top() const { return top_; }
@@ -42,7 +45,7 @@ public:
     void Move(Twips left, Twips top, Twips width, Twips height);
 
     bool Visible() const { return !isHidden(); }
-    void setVisibleFlag(Flag visible) { setVisible(visible != 0); }
+    void setVisibleFlag(Flag visible);
     bool Enabled() const { return isEnabled(); }
     void setEnabled(bool enabled) { QWidget::setEnabled(enabled); }
 
@@ -54,15 +57,22 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Called before what the control shows changes.
+    void appearanceChanged();
+    // The control only ever slides sideways inside its container, which paints itself in
+    // one colour: where the window system allows, its moves are drawn without Qt.
+    void scrollOnServer(QColor (*containerColour)(const QWidget& container));
 
 private:
     friend struct WidgetAccess;
     void applyGeometry();
+    bool paintedByContainer() const;
 
     Twips left_ = 0;
     Twips top_ = 0;
     Twips width_ = 0;
     Twips height_ = 0;
+    std::unique_ptr<ServerScroll> serverScroll_;
 };
 
 }  // namespace platform

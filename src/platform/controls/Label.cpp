@@ -81,6 +81,7 @@ void Label::setAutoSize(bool on) {
 }
 
 void Label::setFontBold(bool bold) {
+    appearanceChanged();
     setFont(qt::interfaceFont(bold));
     if (autoSize_)
         fitToText();
@@ -140,6 +141,7 @@ void Label::renderText(qreal ratio) {
 }
 
 void Label::changed() {
+    appearanceChanged();
     cache_ = QPixmap();
     update();
 }

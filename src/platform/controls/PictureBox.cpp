@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/controls/QtTerms.h"
+#include "platform/controls/WidgetAccess.h"
 
 namespace platform {
 
@@ -13,8 +14,18 @@ PictureBox::PictureBox(ControlContainer container) : Control(container) {
 }
 
 void PictureBox::setBackColor(Colour colour) {
+    appearanceChanged();
     backColor_ = colour;
     update();
+}
+
+void PictureBox::setScrolling() {
+    const Control* container = WidgetAccess::controlOf(parentWidget());
+    if (!container || !container->metaObject()->inherits(&PictureBox::staticMetaObject))
+        return;
+    scrollOnServer([](const QWidget& box) {
+        return qt::toQColor(static_cast<const PictureBox*>(WidgetAccess::controlOf(&box))->BackColor());
+    });
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {

@@ -12,6 +12,9 @@ public:
 
     Colour BackColor() const { return backColor_; }
     void setBackColor(Colour colour);
+    // The box is a strip that slides sideways inside another picture box, as a scrolling
+    // line does; its moves are then drawn as cheaply as the window system allows.
+    void setScrolling();
 
 private:
     void paintEvent(QPaintEvent* event) override;
