@@ -284,6 +284,86 @@ class _XShape:
             x11.XCloseDisplay(dpy)
 
 
+class ScreenReader:
+    """Reads small parts of the screen straight from the X server (XGetImage through ctypes),
+    in well under a millisecond each: fast enough to see every frame of a 10 Hz animation,
+    which xwd is not. Use it as a context manager."""
+
+    class _XImage(ctypes.Structure):
+        _fields_ = [
+            ("width", ctypes.c_int),
+            ("height", ctypes.c_int),
+            ("xoffset", ctypes.c_int),
+            ("format", ctypes.c_int),
+            ("data", ctypes.POINTER(ctypes.c_ubyte)),
+            ("byte_order", ctypes.c_int),
+            ("bitmap_unit", ctypes.c_int),
+            ("bitmap_bit_order", ctypes.c_int),
+            ("bitmap_pad", ctypes.c_int),
+            ("depth", ctypes.c_int),
+            ("bytes_per_line", ctypes.c_int),
+            ("bits_per_pixel", ctypes.c_int),
+            ("red_mask", ctypes.c_ulong),
+            ("green_mask", ctypes.c_ulong),
+            ("blue_mask", ctypes.c_ulong),
+        ]
+
+    Z_PIXMAP = 2
+    ALL_PLANES = 0xFFFFFFFF
+
+    def __init__(self, display):
+        self._x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11 = self._x11
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.POINTER(self._XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        self._display = x11.XOpenDisplay(display.encode())
+        if not self._display:
+            raise HarnessError(f"cannot open display {display}")
+        self._root = x11.XDefaultRootWindow(self._display)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._x11.XCloseDisplay(self._display)
+
+    def grab(self, region):
+        """(x, y, w, h) of the screen as an Image."""
+        x, y, w, h = region
+        image = self._x11.XGetImage(self._display, self._root, x, y, w, h, self.ALL_PLANES,
+                                    self.Z_PIXMAP)
+        if not image:
+            raise HarnessError(f"XGetImage of {region} failed")
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                raise HarnessError(f"unexpected screen format: {info.bits_per_pixel} bpp")
+            data = ctypes.string_at(info.data, info.bytes_per_line * h)
+            endian = "little" if info.byte_order == 0 else "big"
+
+            def shift(mask):
+                return (mask & -mask).bit_length() - 1
+
+            shifts = (shift(info.red_mask), shift(info.green_mask), shift(info.blue_mask))
+            rows = []
+            for row in range(h):
+                line = data[row * info.bytes_per_line : row * info.bytes_per_line + 4 * w]
+                values = [int.from_bytes(line[i : i + 4], endian) for i in range(0, 4 * w, 4)]
+                rows.append([((v >> shifts[0]) & 255, (v >> shifts[1]) & 255,
+                              (v >> shifts[2]) & 255) for v in values])
+            return Image(w, h, rows)
+        finally:
+            self._x11.XFree(info.data)
+            self._x11.XFree(image)
+
+
 class Session:
     """A private X server, optionally with openbox and a session bus of its own, and the
     players started on it."""

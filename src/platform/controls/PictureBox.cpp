@@ -24,7 +24,8 @@ void PictureBox::setScrolling() {
     if (!container || !container->metaObject()->inherits(&PictureBox::staticMetaObject))
         return;
     scrollOnServer([](const QWidget& box) {
-        return qt::toQColor(static_cast<const PictureBox*>(WidgetAccess::controlOf(&box))->BackColor());
+        return qt::toQColor(
+            static_cast<const PictureBox*>(WidgetAccess::controlOf(&box))->BackColor());
     });
 }
 

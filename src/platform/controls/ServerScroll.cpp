@@ -1,10 +1,11 @@
 #include "platform/controls/ServerScroll.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPaintEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -57,9 +58,8 @@ bool takesRgb32(xcb_connection_t* connection, xcb_window_t window) {
                      xcb_visualtype_next(&visual)) {
                     const xcb_visualtype_t& v = *visual.data;
                     if (v.visual_id == attributes->visual) {
-                        fits = v._class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                               v.red_mask == 0xFF0000 && v.green_mask == 0xFF00 &&
-                               v.blue_mask == 0xFF;
+                        fits = v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == 0xFF0000 &&
+                               v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
                     }
                 }
             }
@@ -95,8 +95,11 @@ bool overlapped(const QWidget& container) {
 }  // namespace
 
 std::unique_ptr<ServerScroll> ServerScroll::create(QWidget& strip, BackgroundOf background) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !strip.parentWidget())
+    // MELODECK_NO_SERVER_SCROLL leaves the strip to Qt, to compare the two or to rule this out.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !strip.parentWidget() ||
+        qEnvironmentVariableIsSet("MELODECK_NO_SERVER_SCROLL")) {
         return nullptr;
+    }
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return nullptr;
@@ -115,6 +118,16 @@ ServerScroll::ServerScroll(QWidget& strip, BackgroundOf background, std::unique_
     strip_.setAttribute(Qt::WA_OpaquePaintEvent, false);
     container_.installEventFilter(this);
     strip_.window()->installEventFilter(this);
+    // The copy goes out when the program is about to sleep, in one write with whatever Qt
+    // painted in the same moment: each write wakes the X server.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (flushPending_) {
+                flushPending_ = false;
+                xcb_flush(x_->connection);
+            }
+        });
+    }
 }
 
 ServerScroll::~ServerScroll() {
@@ -154,8 +167,7 @@ bool ServerScroll::move(const QRect& target) {
                       static_cast<int16_t>(windowOrigin_.y() * scale()),
                       static_cast<uint16_t>(container_.width() * scale()),
                       static_cast<uint16_t>(container_.height() * scale()));
-        // Qt flushes its connection before the program sleeps, together with its own
-        // painting of this moment.
+        flushPending_ = true;
         return true;
     }
     // Qt moves its widget from where it last put it; the strip may be shown elsewhere.
@@ -274,9 +286,9 @@ void ServerScroll::paintContainer(const QPaintEvent& event) {
     const QRect area = event.rect();
     const qreal ratio = image_.devicePixelRatio();
     QPainter painter(&container_);
-    painter.drawImage(QRectF(area), image_,
-                      QRectF(QPointF(sourceX() + area.x(), area.y()) * ratio,
-                             QSizeF(area.size()) * ratio));
+    painter.drawImage(
+        QRectF(area), image_,
+        QRectF(QPointF(sourceX() + area.x(), area.y()) * ratio, QSizeF(area.size()) * ratio));
     serverDrawn_ = false;
 }
 

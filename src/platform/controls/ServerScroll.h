@@ -67,6 +67,7 @@ private:
     bool rendering_ = false;
     // Whether the server drew the strip since Qt last painted the container.
     bool serverDrawn_ = false;
+    bool flushPending_ = false;
     // The container's colour on both sides of the strip, each side as wide as the container:
     // a window of the container's width shows the container with the strip anywhere on it.
     QImage image_;
