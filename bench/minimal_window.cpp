@@ -2,7 +2,11 @@
 //   melodeck_minimal_window           maps a window showing one line of text, so that
 //                                     finding and loading a font is paid as well;
 //   melodeck_minimal_window --scroll  also moves that line 2 pixels to the left every
-//                                     100 ms inside a 164 x 15 pixel box: one tick's repaint.
+//                                     100 ms inside a 164 x 15 pixel box: one tick's repaint;
+//   melodeck_minimal_window --measure measures its line before the window is shown, as a
+//                                     window that sizes a label to its text does. Plain,
+//                                     Qt finds and loads the font only at the first paint,
+//                                     after the window is mapped.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
         });
         tick.start(100);
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--measure")
+        window.setMinimumWidth(window.fontMetrics().horizontalAdvance(window.text()));
     window.show();
     return QApplication::exec();
 }

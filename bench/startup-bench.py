@@ -3,6 +3,11 @@
 player and the minimal Qt window (and Audacious when installed) in interleaved rounds on
 Xvfb with openbox. Quicker than the whole benchmark when only start-up is looked at.
 
+The minimal window appears in two ways: as it is, where Qt reads the font configuration and
+loads the font only at the first paint, after the window is mapped; and measuring its line
+before it is shown, as the player's labels, which size themselves to their text before the
+window is shown, do.
+
     bench/startup-bench.py [--rounds N] [--binary PATH]... [--no-compare] [--no-build]
 
 Builds a release binary into build/bench unless --binary or --no-build is given. Several
@@ -39,7 +44,8 @@ def main():
     have_audacious = shutil.which("audacious") and not args.no_compare
     folder = tempfile.mkdtemp(prefix="melodeck-startup-")
     players = [f"player {i + 1}" if len(binaries) > 1 else "player" for i in range(len(binaries))]
-    times = {name: [] for name in players + ["minimal", "audacious"]}
+    floors = ["minimal", "measuring"]
+    times = {name: [] for name in players + floors + ["audacious"]}
     try:
         with h.Session() as session:
             watcher = pb.MapWatcher(session.display)
@@ -53,6 +59,8 @@ def main():
                         session, watcher, [binary], session.env(pb.player_env(home)), home))
                 times["minimal"].append(pb.start_up_ms(session, watcher, [minimal],
                                                        session.env(), folder))
+                times["measuring"].append(pb.start_up_ms(
+                    session, watcher, [minimal, "--measure"], session.env(), folder))
                 if have_audacious:
                     times["audacious"].append(pb.start_up_ms(
                         session, watcher, ["audacious"], aud_env, folder))
@@ -60,13 +68,14 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
     print(f"{args.rounds} interleaved rounds, {os.cpu_count()} cores, "
           f"load {os.getloadavg()[0]:.1f}; exec to first map, ms")
-    for name, binary in zip(players + ["minimal", "audacious"],
-                            binaries + ["minimal Qt window", "audacious"]):
+    described = ["minimal Qt window", "the same, measuring its text before it is shown"]
+    for name, binary in zip(players + floors + ["audacious"],
+                            binaries + described + ["audacious"]):
         values = times[name]
         if not values:
             continue
         line = f"{name:10} median {statistics.median(values):6.1f}  min {min(values):6.1f}"
-        for floor in ("minimal", "audacious"):
+        for floor in floors + ["audacious"]:
             if name in players and times[floor]:
                 ratio = statistics.median(p / m for p, m in zip(values, times[floor]))
                 line += f"  / {floor} {ratio:.2f}x"
