@@ -5,12 +5,15 @@ floors it is measured against (mpg123 decoding into a rate-limited pipe, `mpg123
 minimal Qt window) and, when installed, players people use (mpv, Audacious).
 
     bench/player-bench.py [--rounds N] [--seconds S] [--offscreen] [--no-compare]
+                          [--only tick]
 
 Builds a release binary into build/bench, makes its own input (a 3-minute 192 kb/s stereo
 file of music-like content) and prints one table of medians; a ratio is the median of the
 ratios taken within each round, so a machine busy with other work affects both sides.
 --offscreen plays through the benchmark driver on Qt's offscreen platform instead (no X
-server; handy under a profiler)."""
+server; handy under a profiler). --only tick measures playback alone (CPU, the decode
+thread, the UI thread per tick, wake-ups) against its floors, for quick rounds while working
+on the display tick."""
 import argparse
 import array
 import ctypes
@@ -43,7 +46,7 @@ def run(*cmd, **kw):
 def build():
     run("cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
         "-DMELODECK_BENCH=ON", "-DMELODECK_TESTS=OFF", stdout=subprocess.DEVNULL)
-    run("cmake", "--build", BUILD, "--target", "melodeck", "melodeck_bench_driver",
+    run("cmake", "--build", BUILD, "--parallel", "4", "--target", "melodeck", "melodeck_bench_driver",
         "melodeck_minimal_window", stdout=subprocess.DEVNULL)
 
 
@@ -252,7 +255,7 @@ def player_env(folder):
             "SDL_AUDIODRIVER": "dummy"}
 
 
-def play_in_gui(session, binary, mp3, warmup, seconds, figures):
+def play_in_gui(session, binary, mp3, warmup, seconds, figures, quiet_states=True):
     player = h.Player(session, binary=binary).start()
     try:
         player.window()
@@ -272,6 +275,8 @@ def play_in_gui(session, binary, mp3, warmup, seconds, figures):
         figures["rss"] = rss
         figures["anon_dialog"] = anon_start - anon_before
         figures["anon_growth"] = anon_end - anon_start
+        if not quiet_states:
+            return
         # Paused or stopped, the device's thread is held after a few seconds and the device
         # closed after ten: measured in between.
         for button, key in (("pause", "device_paused"), ("stop", "device_stopped")):
@@ -303,6 +308,7 @@ def playing(window, seconds, figures):
     figures["decode"] = (window.cpu.get(decoder, 0.0) / seconds * 1000) if decoder else float("nan")
     figures["tick_us"] = window.cpu[window.pid] / (seconds * TICKS_PER_SECOND) * 1e6
     figures["wake_play"] = window.wakeups_per_s()
+    figures["wake_ui"] = window.wakeups_per_s([window.pid])
 
 
 def tick_floor(session, minimal, seconds):
@@ -427,6 +433,8 @@ def print_table(rows, args):
     table = [("measure", "Melodeck", "floor", "ratio", "target", "mpv", "Audacious")]
 
     def row(name, key, floor=None, target="", digits=1, floor_digits=None, compare=("", "")):
+        if key not in rows:
+            return
         ratio_text = fmt(ratio(rows, key, floor), 2) + "x" if floor else ""
         floor_text = fmt(m[floor], floor_digits or digits) if floor else ""
         table.append((name, fmt(m.get(key), digits), floor_text, ratio_text, target,
@@ -440,6 +448,7 @@ def print_table(rows, args):
         None if args.offscreen else "tick_floor", "<= 50", 1)
     row("wake-ups per second, playing / mpg123 -s | pv", "wake_play", "wake_pipe", "<= 25",
         compare=("mpv_wake", "aud_wake"))
+    row("  of them the UI thread's", "wake_ui")
     if not args.offscreen:
         row("wake-ups per second, idle, no file / minimal window scrolling", "wake_idle",
             "wake_tick_floor", "<= 11")
@@ -452,7 +461,7 @@ def print_table(rows, args):
             None, "0", 2)
         row("start-up, exec to window mapped (ms) / minimal Qt window", "start", "start_floor",
             "<= 1.2x", compare=("", "aud_start"))
-        if "aud_start" in m:
+        if "aud_start" in m and "start" in m:
             table.append(("start-up / Audacious", "", "", fmt(ratio(rows, "start", "aud_start"), 2)
                           + "x", "< 0.6x", "", ""))
     row("repeat gap (ms of silence)", "gap", None, "< 30")
@@ -468,15 +477,17 @@ def main():
     parser.add_argument("--seconds", type=int, default=30)
     parser.add_argument("--offscreen", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out mpv and Audacious")
+    parser.add_argument("--only", choices=["tick"], help="playback figures only")
     args = parser.parse_args()
+    tick_only = args.only == "tick"
     build()
     binary = os.path.join(BUILD, "melodeck")
     driver = os.path.join(BUILD, "bench", "melodeck_bench_driver")
     minimal = os.path.join(BUILD, "bench", "melodeck_minimal_window")
     folder = tempfile.mkdtemp(prefix="melodeck-bench-")
     warmup = 3
-    have_mpv = shutil.which("mpv") and not args.no_compare
-    have_audacious = shutil.which("audacious") and not args.no_compare
+    have_mpv = shutil.which("mpv") and not args.no_compare and not tick_only
+    have_audacious = shutil.which("audacious") and not args.no_compare and not tick_only
     rows = {}
 
     def add(key, value):
@@ -496,11 +507,13 @@ def main():
                 if args.offscreen:
                     play_offscreen(driver, mp3, warmup, args.seconds, figures)
                 else:
-                    play_in_gui(session, binary, mp3, warmup, args.seconds, figures)
-                    add("wake_idle", idle_wakeups(session, binary, 10))
+                    play_in_gui(session, binary, mp3, warmup, args.seconds, figures,
+                                quiet_states=not tick_only)
                     tick, wake = tick_floor(session, minimal, 10)
                     add("tick_floor", tick)
                     add("wake_tick_floor", wake)
+                if not args.offscreen and not tick_only:
+                    add("wake_idle", idle_wakeups(session, binary, 10))
                     player = os.path.join(folder, "start")
                     os.makedirs(player, exist_ok=True)
                     add("start", start_up_ms(session, watcher, [binary],
@@ -522,7 +535,8 @@ def main():
                     add("aud_cpu", cpu)
                     add("aud_wake", wake)
                     add("aud_rss", rss)
-                add("gap", repeat_gap_ms(driver, loop, folder))
+                if not tick_only:
+                    add("gap", repeat_gap_ms(driver, loop, folder))
         print_table(rows, args)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
