@@ -144,6 +144,7 @@ void ServerScroll::releasePixmap() {
     if (pixmap_)
         xcb_free_pixmap(x_->connection, pixmap_);
     pixmap_ = 0;
+    ready_ = false;
 }
 
 bool ServerScroll::integralRatio() const {
@@ -156,17 +157,22 @@ bool ServerScroll::paintedByContainer() const {
 }
 
 bool ServerScroll::move(const QRect& target) {
-    const bool slide = target.size() == strip_.size() && target.y() == strip_.y();
-    if (slide && strip_.isVisible() && serverReady()) {
+    // Each tick asks only this; the rest is asked again after something changed.
+    const bool slide = target.size() == stripSize_ && target.y() == stripY_;
+    if (!(ready_ && slide)) {
+        ready_ = target.size() == strip_.size() && target.y() == strip_.y() && strip_.isVisible() &&
+                 serverReady();
+    }
+    if (ready_) {
         shownX_ = target.x();
         inSync_ = shownX_ == strip_.x();
         serverDrawn_ = true;
         xcb_copy_area(x_->connection, pixmap_, x_->window, x_->gc,
-                      static_cast<int16_t>(sourceX() * scale()), 0,
-                      static_cast<int16_t>(windowOrigin_.x() * scale()),
-                      static_cast<int16_t>(windowOrigin_.y() * scale()),
-                      static_cast<uint16_t>(container_.width() * scale()),
-                      static_cast<uint16_t>(container_.height() * scale()));
+                      static_cast<int16_t>(sourceX() * scale_), 0,
+                      static_cast<int16_t>(windowOrigin_.x() * scale_),
+                      static_cast<int16_t>(windowOrigin_.y() * scale_),
+                      static_cast<uint16_t>(containerSize_.width() * scale_),
+                      static_cast<uint16_t>(containerSize_.height() * scale_));
         flushPending_ = true;
         return true;
     }
@@ -198,14 +204,24 @@ bool ServerScroll::eventFilter(QObject* watched, QEvent* event) {
             paintContainer(*static_cast<QPaintEvent*>(event));
             return true;
         }
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+            type == QEvent::Hide) {
+            ready_ = false;
+        }
     } else if (watched == watched_) {
         switch (type) {
+            case QEvent::PlatformSurface:
+            case QEvent::Show:
+            case QEvent::Hide:
+                ready_ = false;
+                break;
             case QEvent::Expose:
                 // Qt flushes what it painted last; the server may have drawn since.
                 if (serverDrawn_)
                     container_.update();
-                // The window may have come to a screen of another scale.
+                // The window may have come to a screen of another scale, or be hidden.
                 ratio_ = strip_.devicePixelRatioF();
+                ready_ = false;
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -251,10 +267,6 @@ bool ServerScroll::current() const {
            image_.devicePixelRatio() == ratio_;
 }
 
-int ServerScroll::scale() const {
-    return static_cast<int>(image_.devicePixelRatio());
-}
-
 int ServerScroll::sourceX() const {
     const int width = containerSize_.width();
     return std::clamp(width - shownX_, 0, width + stripSize_.width());
@@ -278,6 +290,7 @@ void ServerScroll::render() {
     stripSize_ = strip_.size();
     containerSize_ = container_.size();
     stripY_ = strip_.y();
+    scale_ = static_cast<int>(ratio_);
 }
 
 void ServerScroll::paintContainer(const QPaintEvent& event) {

@@ -50,7 +50,6 @@ private:
     void render();
     void upload();
     bool serverReady();
-    int scale() const;
     int sourceX() const;
     void paintContainer(const QPaintEvent& event);
     void watchWindow();
@@ -68,6 +67,8 @@ private:
     // Whether the server drew the strip since Qt last painted the container.
     bool serverDrawn_ = false;
     bool flushPending_ = false;
+    // Whether all that a copy needs was checked and nothing has changed since.
+    bool ready_ = false;
     // The container's colour on both sides of the strip, each side as wide as the container:
     // a window of the container's width shows the container with the strip anywhere on it.
     QImage image_;
@@ -81,6 +82,7 @@ private:
     // The same picture on the server, when the window takes its pixels.
     std::uint32_t pixmap_ = 0;
     QPoint windowOrigin_;
+    int scale_ = 1;
 };
 
 }  // namespace platform
