@@ -3,6 +3,7 @@
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/Producer.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -55,6 +56,7 @@ DecodeThread::~DecodeThread() {
 }
 
 void DecodeThread::run() {
+    pthread_setname_np(pthread_self(), "decode");
     std::unique_lock lock(commands_.mutex);
     while (!commands_.exit) {
         Pass pass = takeCommands();

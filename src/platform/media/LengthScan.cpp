@@ -1,5 +1,6 @@
 #include "platform/media/LengthScan.h"
 
+#include <pthread.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,7 @@ LengthScan::LengthScan(MediaFile file, const MpegProbe& probe, std::function<voi
     : shared_(std::make_shared<Shared>()) {
     shared_->done = std::move(done);
     std::thread([shared = shared_, file = std::move(file), probe]() {
+        pthread_setname_np(pthread_self(), "length scan");
         const ReadAt readAt = [&file](int64_t offset, void* buffer, int64_t bytes) {
             return file.readAt(offset, buffer, bytes);
         };
