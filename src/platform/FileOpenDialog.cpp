@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/MemoryTrim.h"
+#include "platform/media/AudioLibrary.h"
 
 namespace platform {
 
@@ -31,6 +32,10 @@ QStringList qtNameFilters(const QString& filter) {
 
 bool FileOpenDialog::ShowOpen() {
     const bool chosen = runDialog();
+    // A chosen file plays next. The audio library is loaded for it here rather than when the
+    // device opens, so that what loading it brought in goes back with the dialog's pages.
+    if (chosen)
+        loadAudioLibrary();
     // The dialog's file model, icons and views are gone; what they brought in need not stay.
     releaseIdlePages();
     return chosen;

@@ -1,5 +1,7 @@
 #include "platform/media/SdlAudio.h"
 
+#include "platform/media/AudioLibrary.h"
+
 #include <dlfcn.h>
 
 namespace platform {
@@ -45,6 +47,10 @@ const SdlAudio* sdlAudio() {
         return load(sdl) ? &sdl : nullptr;
     }();
     return loaded;
+}
+
+bool loadAudioLibrary() {
+    return sdlAudio() != nullptr;
 }
 
 }  // namespace platform
