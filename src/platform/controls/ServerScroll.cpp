@@ -1,7 +1,7 @@
 #include "platform/controls/ServerScroll.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <QAbstractEventDispatcher>
+#include "platform/controls/X11Pixels.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,49 +26,6 @@ struct ServerScroll::Connection {
 };
 
 namespace {
-
-// Whether pixels of window can be uploaded as Qt's RGB32 image data, unchanged: a 24-bit
-// TrueColor visual with 8-bit red, green and blue, and 32 bits a pixel in the client's byte
-// order.
-bool takesRgb32(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
-        return false;
-    bool format = false;
-    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
-        if (it.data->depth == 24)
-            format = it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
-    }
-    if (!format)
-        return false;
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    bool fits = false;
-    if (attributes && geometry && geometry->depth == 24) {
-        for (auto screen = xcb_setup_roots_iterator(setup); screen.rem && !fits;
-             xcb_screen_next(&screen)) {
-            for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
-                 xcb_depth_next(&depth)) {
-                if (depth.data->depth != 24)
-                    continue;
-                for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem;
-                     xcb_visualtype_next(&visual)) {
-                    const xcb_visualtype_t& v = *visual.data;
-                    if (v.visual_id == attributes->visual) {
-                        fits = v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == 0xFF0000 &&
-                               v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
-                    }
-                }
-            }
-        }
-    }
-    std::free(attributes);
-    std::free(geometry);
-    return fits;
-}
 
 // Whether a widget stacked above the container, or above one of its ancestors, covers part
 // of it: the copy into the window would paint over that widget.
@@ -95,16 +52,11 @@ bool overlapped(const QWidget& container) {
 }  // namespace
 
 std::unique_ptr<ServerScroll> ServerScroll::create(QWidget& strip, BackgroundOf background) {
-    // MELODECK_NO_SERVER_SCROLL leaves the strip to Qt, to compare the two or to rule this out.
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !strip.parentWidget() ||
-        qEnvironmentVariableIsSet("MELODECK_NO_SERVER_SCROLL")) {
-        return nullptr;
-    }
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = x11::connection();
+    if (!connection || !strip.parentWidget())
         return nullptr;
     auto x = std::make_unique<Connection>();
-    x->connection = x11->connection();
+    x->connection = connection;
     return std::unique_ptr<ServerScroll>(new ServerScroll(strip, background, std::move(x)));
 }
 
@@ -118,16 +70,6 @@ ServerScroll::ServerScroll(QWidget& strip, BackgroundOf background, std::unique_
     strip_.setAttribute(Qt::WA_OpaquePaintEvent, false);
     container_.installEventFilter(this);
     strip_.window()->installEventFilter(this);
-    // The copy goes out when the program is about to sleep, in one write with whatever Qt
-    // painted in the same moment: each write wakes the X server.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (flushPending_) {
-                flushPending_ = false;
-                xcb_flush(x_->connection);
-            }
-        });
-    }
 }
 
 ServerScroll::~ServerScroll() {
@@ -173,7 +115,7 @@ bool ServerScroll::move(const QRect& target) {
                       static_cast<int16_t>(windowOrigin_.y() * scale_),
                       static_cast<uint16_t>(containerSize_.width() * scale_),
                       static_cast<uint16_t>(containerSize_.height() * scale_));
-        flushPending_ = true;
+        x11::flushBeforeSleep();
         return true;
     }
     // Qt moves its widget from where it last put it; the strip may be shown elsewhere.
@@ -314,7 +256,7 @@ bool ServerScroll::serverReady() {
         releasePixmap();
         ratio_ = strip_.devicePixelRatioF();
         x_->window = id;
-        x_->takesRgb32 = takesRgb32(x_->connection, id);
+        x_->takesRgb32 = x11::takesRgb32(x_->connection, id);
         if (x_->takesRgb32 && !x_->gc) {
             x_->gc = xcb_generate_id(x_->connection);
             // No GraphicsExpose or NoExpose events: they would only wake the program.

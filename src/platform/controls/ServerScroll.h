@@ -66,7 +66,6 @@ private:
     bool rendering_ = false;
     // Whether the server drew the strip since Qt last painted the container.
     bool serverDrawn_ = false;
-    bool flushPending_ = false;
     // Whether all that a copy needs was checked and nothing has changed since.
     bool ready_ = false;
     // The container's colour on both sides of the strip, each side as wide as the container:
