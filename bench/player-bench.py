@@ -461,6 +461,11 @@ def print_table(rows, args):
             None, "0", 2)
         row("start-up, exec to window mapped (ms) / minimal Qt window", "start", "start_floor",
             "<= 1.2x", compare=("", "aud_start"))
+        # Plain, the minimal window loads its font only at its first paint, after the map; the
+        # player sizes its labels to their text before it shows the window, so it pays the
+        # font before the map. This floor pays it there too.
+        row("start-up / minimal Qt window measuring its text before the map", "start",
+            "start_floor_measured", "<= 1.2x")
         if "aud_start" in m and "start" in m:
             table.append(("start-up / Audacious", "", "", fmt(ratio(rows, "start", "aud_start"), 2)
                           + "x", "< 0.6x", "", ""))
@@ -520,6 +525,9 @@ def main():
                                              session.env(player_env(player)), player))
                     add("start_floor", start_up_ms(session, watcher, [minimal], session.env(),
                                                    folder))
+                    add("start_floor_measured",
+                        start_up_ms(session, watcher, [minimal, "--measure"], session.env(),
+                                    folder))
                     if have_audacious:
                         add("aud_start", start_up_ms(session, watcher, ["audacious"], aud_env,
                                                      folder))
