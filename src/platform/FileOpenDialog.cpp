@@ -1,5 +1,6 @@
 #include "platform/FileOpenDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -7,6 +8,38 @@
 #include "platform/media/AudioLibrary.h"
 
 namespace platform {
+
+namespace {
+
+// Return on a name while the name completion list is open ends the dialog with the list
+// still open. The list holds the pointer grab until the dialog is destroyed, and the window
+// system only hears of its end when the program is back in its event loop: a click on
+// another window until then is lost. So the dialog hides the popups opened while it ran
+// (every popup then is its own, as it is modal) before it hides itself.
+class OpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        popupBefore_ = QApplication::activePopupWidget();
+        QFileDialog::showEvent(event);
+    }
+
+    void done(int result) override {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (popup == popupBefore_)
+                break;
+            popup->hide();
+        }
+        QFileDialog::done(result);
+    }
+
+private:
+    const QWidget* popupBefore_ = nullptr;
+};
+
+}  // namespace
 
 QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -42,7 +75,7 @@ bool FileOpenDialog::ShowOpen() {
 }
 
 bool FileOpenDialog::runDialog() {
-    QFileDialog dialog(owner_, DialogTitle);
+    OpenDialog dialog(owner_, DialogTitle);
     // Qt's own dialog everywhere: the same look and Czech texts on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

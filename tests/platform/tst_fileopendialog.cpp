@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@ class TestFileOpenDialog : public QObject {
     Q_OBJECT
 private slots:
     void filtersListWhatTheyName();
+    void returnInTheCompletionListLeavesNoPopupOpen();
 };
 
 void TestFileOpenDialog::filtersListWhatTheyName() {
@@ -74,6 +76,59 @@ void TestFileOpenDialog::filtersListWhatTheyName() {
     QCOMPARE(shownFilters,
              (QStringList{"MP3 soubory (*.mp3)", QString::fromUtf8("Všechny soubory (*.*)")}));
     QCOMPARE(listed, expected);
+}
+
+// Return in the name completion list ends the dialog. A popup left open then keeps the pointer
+// grabbed after the dialog is gone, so the next click on another window would be lost.
+void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("song.mp3")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    platform::FileOpenDialog dialog(nullptr);
+    dialog.Filter = QStringLiteral("MP3 soubory (*.mp3)|*.mp3|");
+    dialog.Flags = platform::FileOpenDialog::FileMustExist;
+    dialog.InitDir = folder.path();
+
+    bool completionShown = false;
+    bool popupOpenAtHide = true;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* open = nullptr;
+        const QDeadlineTimer deadline(30000);
+        while (!(open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) &&
+               !deadline.hasExpired())
+            QTest::qWait(20);
+        if (!open)
+            return;
+        auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            open->reject();
+            return;
+        }
+        // The folder is read by a thread of its own; the names complete once it is read.
+        while (listedNames(*open) != QStringList{"song.mp3"} && !deadline.hasExpired())
+            QTest::qWait(20);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("song.mp3"));
+        QWidget* popup = nullptr;
+        while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
+            QTest::qWait(20);
+        completionShown = popup != nullptr;
+        if (!popup) {
+            open->reject();
+            return;
+        }
+        // The dialog has just hidden itself when it tells that it finished.
+        QObject watch;
+        QObject::connect(open, &QDialog::finished, &watch,
+                         [&] { popupOpenAtHide = QApplication::activePopupWidget() != nullptr; });
+        QTest::keyClick(popup, Qt::Key_Return);
+        if (open->isVisible())
+            open->reject();
+    });
+    dialog.ShowOpen();
+    QVERIFY(completionShown);
+    QVERIFY(!popupOpenAtHide);
+    QCOMPARE(dialog.FileName, folder.filePath(QStringLiteral("song.mp3")));
 }
 
 QTEST_MAIN(TestFileOpenDialog)
