@@ -27,6 +27,15 @@ QStringList listedNames(QFileDialog& dialog) {
     return names;
 }
 
+// The dialog once it is open and modal, or null when the deadline has passed.
+QFileDialog* waitForOpenDialog(const QDeadlineTimer& deadline) {
+    QFileDialog* open = nullptr;
+    while (!(open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) &&
+           !deadline.hasExpired())
+        QTest::qWait(20);
+    return open;
+}
+
 }  // namespace
 
 class TestFileOpenDialog : public QObject {
@@ -52,11 +61,8 @@ void TestFileOpenDialog::filtersListWhatTheyName() {
     const QList<QStringList> expected{{"LOUD.MP3", "song.mp3"},
                                       {"LOUD.MP3", "README", "notes.txt", "song.mp3"}};
     QTimer::singleShot(0, [&] {
-        QFileDialog* open = nullptr;
         const QDeadlineTimer deadline(30000);
-        while (!(open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) &&
-               !deadline.hasExpired())
-            QTest::qWait(20);
+        QFileDialog* open = waitForOpenDialog(deadline);
         if (!open)
             return;
         if (auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
@@ -92,11 +98,8 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     bool completionShown = false;
     bool popupOpenAtHide = true;
     QTimer::singleShot(0, [&] {
-        QFileDialog* open = nullptr;
         const QDeadlineTimer deadline(30000);
-        while (!(open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) &&
-               !deadline.hasExpired())
-            QTest::qWait(20);
+        QFileDialog* open = waitForOpenDialog(deadline);
         if (!open)
             return;
         auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
