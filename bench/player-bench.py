@@ -47,7 +47,7 @@ def build():
     run("cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
         "-DMELODECK_BENCH=ON", "-DMELODECK_TESTS=OFF", stdout=subprocess.DEVNULL)
     run("cmake", "--build", BUILD, "--parallel", "4", "--target", "melodeck", "melodeck_bench_driver",
-        "melodeck_minimal_window", stdout=subprocess.DEVNULL)
+        "melodeck_minimal_window", "melodeck_xcb_tick_floor", stdout=subprocess.DEVNULL)
 
 
 def make_input(folder):
@@ -323,6 +323,18 @@ def tick_floor(session, minimal, seconds):
         stop(proc)
 
 
+def xcb_tick_floor(session, program, seconds, *flags):
+    """A program without a toolkit doing only the tick: one copy of a server-side strip every
+    100 ms (or, with --no-draw, only the wake-up). UI thread CPU per tick (us)."""
+    proc = session.spawn("xcb-tick-floor", [program, *flags])
+    try:
+        time.sleep(2)
+        window = measure(proc.pid, seconds)
+        return window.cpu[proc.pid] / (seconds * TICKS_PER_SECOND) * 1e6
+    finally:
+        stop(proc)
+
+
 def idle_wakeups(session, binary, seconds):
     player = h.Player(session, binary=binary).start()
     try:
@@ -446,6 +458,10 @@ def print_table(rows, args):
     row("decode thread per audio second (ms) / mpg123 -t", "decode", "decode_floor", "<= 1.3x", 2)
     row("UI thread CPU per display tick (us) / minimal window scrolling", "tick_us",
         None if args.offscreen else "tick_floor", "<= 50", 1)
+    row("  the same / bare xcb program: timer and one copy a tick", "tick_us",
+        None if args.offscreen else "tick_xcb", "", 1)
+    row("  the same / bare xcb program: timer alone", "tick_us",
+        None if args.offscreen else "tick_xcb_timer", "", 1)
     row("wake-ups per second, playing / mpg123 -s | pv", "wake_play", "wake_pipe", "<= 25",
         compare=("mpv_wake", "aud_wake"))
     row("  of them the UI thread's", "wake_ui")
@@ -489,6 +505,7 @@ def main():
     binary = os.path.join(BUILD, "melodeck")
     driver = os.path.join(BUILD, "bench", "melodeck_bench_driver")
     minimal = os.path.join(BUILD, "bench", "melodeck_minimal_window")
+    xcb_floor = os.path.join(BUILD, "bench", "melodeck_xcb_tick_floor")
     folder = tempfile.mkdtemp(prefix="melodeck-bench-")
     warmup = 3
     have_mpv = shutil.which("mpv") and not args.no_compare and not tick_only
@@ -517,6 +534,8 @@ def main():
                     tick, wake = tick_floor(session, minimal, 10)
                     add("tick_floor", tick)
                     add("wake_tick_floor", wake)
+                    add("tick_xcb", xcb_tick_floor(session, xcb_floor, 10))
+                    add("tick_xcb_timer", xcb_tick_floor(session, xcb_floor, 10, "--no-draw"))
                 if not args.offscreen and not tick_only:
                     add("wake_idle", idle_wakeups(session, binary, 10))
                     player = os.path.join(folder, "start")
