@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
 
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     const std::uint32_t gcValues[] = {screen->black_pixel, 0};
-    xcb_create_gc(connection, gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES,
-                  gcValues);
+    xcb_create_gc(connection, gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
 
     // A strip of bars, so that every copy changes what is shown.
     const xcb_pixmap_t strip = xcb_generate_id(connection);

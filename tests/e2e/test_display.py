@@ -1,14 +1,26 @@
-"""The scrolling display line as the X server shows it. On X11 each scroll step is a copy on
-the server that Qt never sees; this test reads every frame of the line from the server and
-compares it with what Qt paints by itself (MELODECK_NO_SERVER_DRAWING), while it scrolls and
-when a window that covered it goes away."""
+"""The scrolling display line, the position clock and the position bar as the X server shows
+them. On X11 each scroll step, and each change of the clock and the bar, is drawn on the server
+without Qt's painting; these tests read every frame from the server and compare it with what Qt
+paints by itself (MELODECK_NO_SERVER_DRAWING), while they change and when a window that covered
+them goes away."""
 
+import os
 import time
 import unittest
 
 import harness as h
 
 QT_ONLY = {"MELODECK_NO_SERVER_DRAWING": "1"}
+FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
+# 200 seconds: the bar moves a pixel about every 0.8 s, so each of its pictures stays on the
+# screen long enough for every run to see it.
+LONG_FILE = "long-200s.mp3"
+
+# The clock and the bar below it, in one window region, and where each lies in it.
+POSITION = (h.POSITION_LABEL[0], h.POSITION_LABEL[1], h.POSITION_BAR[0] + h.POSITION_BAR[2]
+            - h.POSITION_LABEL[0], h.POSITION_BAR[1] + h.POSITION_BAR[3] - h.POSITION_LABEL[1])
+CLOCK_PART = (0, 0, h.POSITION_LABEL[2], h.POSITION_LABEL[3])
+BAR_PART = (h.POSITION_BAR[0] - POSITION[0], h.POSITION_BAR[1] - POSITION[1]) + h.POSITION_BAR[2:]
 
 # The context menu opens at the pointer, so it covers the display from here to its
 # bottom-right corner (display pixels).
@@ -50,18 +62,19 @@ def frames(reader, region, seconds):
     return seen
 
 
+def screen_region(player, rect=h.DISPLAY):
+    ox, oy = player.origin()
+    return (ox + rect[0], oy + rect[1], rect[2], rect[3])
+
+
 def covered_part(image):
     x, y = COVERED_FROM
     return image.crop(x, y, image.width - x, image.height - y).pixels
 
 
 class DisplayTest(unittest.TestCase):
-    def screen_region(self, player, rect=h.DISPLAY):
-        ox, oy = player.origin()
-        return (ox + rect[0], oy + rect[1], rect[2], rect[3])
-
     def wait_for_line(self, reader, player, columns):
-        region = self.screen_region(player)
+        region = screen_region(player)
         return h.wait_until(
             lambda: (lambda image: image if text_columns(image) >= columns else None)(
                 reader.grab(region)),
@@ -88,7 +101,7 @@ class DisplayTest(unittest.TestCase):
 
             player = session.start_player()
             player.window()
-            region = self.screen_region(player)
+            region = screen_region(player)
             self.wait_for_line(reader, player, 60)
             self.assert_scrolls(frames(reader, region, 1.0), reference, "while scrolling")
 
@@ -104,6 +117,69 @@ class DisplayTest(unittest.TestCase):
             after = [image for image in frames(reader, region, 1.0)
                      if covered_part(image) != under_menu]
             self.assert_scrolls(after, reference, "after the menu closed")
+
+
+class PositionTest(unittest.TestCase):
+    """The clock and the bar from the start of a long file: every picture the server shows
+    of either must be one that Qt paints itself for some position."""
+
+    @staticmethod
+    def parts(image):
+        return tuple(tuple(map(tuple, image.crop(*part).pixels)) for part in (CLOCK_PART, BAR_PART))
+
+    def standing_still(self, reader, region):
+        """The pictures of the two when they have not changed over a second and a half."""
+        before = self.parts(reader.grab(region))
+        time.sleep(1.5)
+        return before if self.parts(reader.grab(region)) == before else None
+
+    def play(self, session, reader, env, seconds_shown):
+        """Plays the long file from its start until the clock has shown seconds_shown times;
+        returns the player, the screen region of the two, and the pictures of each seen."""
+        player = session.player(env=env).start(
+            args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
+        player.window()
+        display = screen_region(player)
+        # The window is painted once the display shows its line.
+        h.wait_until(lambda: text_columns(reader.grab(display)) >= 15,
+                     message="the display line")
+        region = screen_region(player, POSITION)
+        clocks, bars = [], []
+        deadline = time.monotonic() + h.DEFAULT_TIMEOUT * 3
+        while len(clocks) < seconds_shown:
+            self.assertLess(time.monotonic(), deadline, f"the clock shows only {len(clocks)} times")
+            clock, bar = self.parts(reader.grab(region))
+            if not clocks or clocks[-1] != clock:
+                clocks.append(clock)
+            if not bars or bars[-1] != bar:
+                bars.append(bar)
+        return player, region, clocks, bars
+
+    def test_clock_and_bar_show_what_qt_paints(self):
+        with h.Session() as session, h.ScreenReader(session.display) as reader:
+            # Qt's own pictures cover a few seconds more than the run compared with them.
+            painted_by_qt, _, qt_clocks, qt_bars = self.play(session, reader, QT_ONLY, 9)
+            painted_by_qt.stop()
+            session.players.clear()
+
+            player, region, clocks, bars = self.play(session, reader, None, 5)
+            self.assertGreaterEqual(len(bars), 3, "the bar does not move")
+            for i, clock in enumerate(clocks):
+                self.assertTrue(clock in qt_clocks, f"clock picture {i} is not one Qt paints")
+            for i, bar in enumerate(bars):
+                self.assertTrue(bar in qt_bars, f"bar picture {i} is not one Qt paints")
+
+            # Paused, the two stay as they are; a window that covered them and goes away must
+            # leave them so, not as Qt last painted them itself.
+            player.click_control(h.BUTTONS["pause"])
+            still = h.wait_until(lambda: self.standing_still(reader, region),
+                                 message="the clock and the bar to stand still")
+            cover = session.start_window_behind(*region)
+            h.wait_until(lambda: self.parts(reader.grab(region)) != still,
+                         message="the covering window over the clock and the bar")
+            session.close_window(cover)
+            h.wait_until(lambda: self.parts(reader.grab(region)) == still,
+                         message="the clock and the bar as they were before they were covered")
 
 
 if __name__ == "__main__":

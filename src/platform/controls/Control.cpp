@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "platform/controls/QtTerms.h"
+#include "platform/controls/ServerPaint.h"
 #include "platform/controls/ServerScroll.h"
 #include "platform/controls/WidgetAccess.h"
 
@@ -22,6 +23,15 @@ Control::~Control() = default;
 
 void Control::scrollOnServer(QColor (*containerColour)(const QWidget& container)) {
     serverScroll_ = ServerScroll::create(*this, containerColour);
+}
+
+void Control::drawChangesOnServer(std::function<void(QPainter&)> paint) {
+    serverPaint_ = ServerPaint::create(*this, std::move(paint));
+}
+
+void Control::showChange() {
+    if (!(serverPaint_ && serverPaint_->show()))
+        update();
 }
 
 void Control::appearanceChanged() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/controls/Accessibility.h"
@@ -11,6 +12,7 @@
 namespace platform {
 
 class Control;
+class ServerPaint;
 class ServerScroll;
 class Window;
 
@@ -62,6 +64,12 @@ protected:
     // The control only ever slides sideways inside its container, which paints itself in
     // one colour: where the window system allows, its moves are drawn without Qt.
     void scrollOnServer(QColor (*containerColour)(const QWidget& container));
+    // The control changes many times a minute: where the window system allows, its changes
+    // are drawn straight into the window by paint, which paints the whole control.
+    void drawChangesOnServer(std::function<void(QPainter&)> paint);
+    // Shows a change of the control: drawn at once on the server when it can be, else
+    // repainted by Qt.
+    void showChange();
 
 private:
     friend struct WidgetAccess;
@@ -73,6 +81,7 @@ private:
     Twips width_ = 0;
     Twips height_ = 0;
     std::unique_ptr<ServerScroll> serverScroll_;
+    std::unique_ptr<ServerPaint> serverPaint_;
 };
 
 }  // namespace platform

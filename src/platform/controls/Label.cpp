@@ -102,17 +102,24 @@ void Label::fitToText() {
     }
 }
 
+void Label::setChangingOften() {
+    drawChangesOnServer([this](QPainter& painter) { paintText(painter, rect()); });
+}
+
 void Label::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintText(painter, event->rect());
+}
+
+void Label::paintText(QPainter& painter, const QRect& area) {
     // The text is laid out and drawn once into a pixmap; scrolling and repaints only blit it.
     const qreal ratio = devicePixelRatioF();
     if (cache_.isNull() || cache_.devicePixelRatio() != ratio ||
         cache_.deviceIndependentSize().toSize() != size()) {
         renderText(ratio);
     }
-    QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawPixmap(exposed, cache_,
-                       QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    painter.drawPixmap(area, cache_,
+                       QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 void Label::renderText(qreal ratio) {
@@ -143,7 +150,7 @@ void Label::renderText(qreal ratio) {
 void Label::changed() {
     appearanceChanged();
     cache_ = QPixmap();
-    update();
+    showChange();
 }
 
 }  // namespace platform

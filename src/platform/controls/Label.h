@@ -32,9 +32,13 @@ public:
 
     // The text as shown, after the mnemonic rule.
     QString displayText() const;
+    // The caption changes many times a minute (a clock): its changes are drawn as cheaply
+    // as the window system allows.
+    void setChangingOften();
 
 private:
     void paintEvent(QPaintEvent* event) override;
+    void paintText(QPainter& painter, const QRect& area);
 
     void fitToText();
     void renderText(qreal ratio);

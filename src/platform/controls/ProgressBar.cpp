@@ -25,6 +25,12 @@ QCursor handCursor() {
 
 ProgressBar::ProgressBar(ControlContainer container) : Control(container) {
     setCursor(handCursor());
+    // The bar paints every pixel of itself: nothing beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ProgressBar::setChangingOften() {
+    drawChangesOnServer([this](QPainter& painter) { paint(painter); });
 }
 
 bool ProgressBar::setMin(float min) {
@@ -33,7 +39,7 @@ bool ProgressBar::setMin(float min) {
     min_ = min;
     if (value_ < min_)
         value_ = min_;
-    update();
+    showChange();
     return true;
 }
 
@@ -43,7 +49,7 @@ bool ProgressBar::setMax(float max) {
     max_ = max;
     if (value_ > max_)
         value_ = max_;
-    update();
+    showChange();
     return true;
 }
 
@@ -56,7 +62,7 @@ bool ProgressBar::setValue(float value) {
     value_ = value;
     // The bar advances a pixel every few seconds; most ticks need no repaint at all.
     if (filledPixels() != before)
-        update();
+        showChange();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, double(value_));
         QAccessible::updateAccessibility(&changed);
@@ -73,6 +79,10 @@ int ProgressBar::filledPixels() const {
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter);
+}
+
+void ProgressBar::paint(QPainter& painter) const {
     const QRect track = rect();
     painter.fillRect(track, QColor(10, 22, 28));
     painter.setPen(QColor(70, 96, 104));

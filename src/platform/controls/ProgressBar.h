@@ -17,9 +17,13 @@ public:
     bool setMin(float min);
     bool setMax(float max);
     bool setValue(float value);
+    // The value changes many times a minute: its changes are drawn as cheaply as the window
+    // system allows.
+    void setChangingOften();
 
 private:
     void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter) const;
 
     int filledPixels() const;
 

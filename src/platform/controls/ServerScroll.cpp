@@ -1,5 +1,6 @@
 #include "platform/controls/ServerScroll.h"
 
+#include "platform/controls/WidgetStacking.h"
 #include "platform/controls/X11Pixels.h"
 
 #include <QEvent>
@@ -19,37 +20,8 @@ namespace platform {
 
 struct ServerScroll::Connection {
     xcb_connection_t* connection = nullptr;
-    xcb_gcontext_t gc = 0;
-    xcb_window_t window = 0;
-    // Whether the window takes 32-bit pixels laid out as Qt's RGB32 images are.
-    bool takesRgb32 = false;
+    x11::WindowTarget target;
 };
-
-namespace {
-
-// Whether a widget stacked above the container, or above one of its ancestors, covers part
-// of it: the copy into the window would paint over that widget.
-bool overlapped(const QWidget& container) {
-    const QWidget* child = &container;
-    for (const QWidget* parent = child->parentWidget(); parent && !child->isWindow();
-         child = parent, parent = parent->parentWidget()) {
-        const QRect area = child->geometry();
-        const QObjectList& siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i < siblings.size();
-             ++i) {
-            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
-            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
-                sibling->geometry().intersects(area)) {
-                return true;
-            }
-        }
-        if (!parent->rect().contains(area))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::unique_ptr<ServerScroll> ServerScroll::create(QWidget& strip, BackgroundOf background) {
     xcb_connection_t* connection = x11::connection();
@@ -77,8 +49,7 @@ ServerScroll::~ServerScroll() {
     if (!QGuiApplication::instance())
         return;
     releasePixmap();
-    if (x_->gc)
-        xcb_free_gc(x_->connection, x_->gc);
+    x_->target.release(x_->connection);
     xcb_flush(x_->connection);
 }
 
@@ -109,7 +80,7 @@ bool ServerScroll::move(const QRect& target) {
         shownX_ = target.x();
         inSync_ = shownX_ == strip_.x();
         serverDrawn_ = true;
-        xcb_copy_area(x_->connection, pixmap_, x_->window, x_->gc,
+        xcb_copy_area(x_->connection, pixmap_, x_->target.window, x_->target.gc,
                       static_cast<int16_t>(sourceX() * scale_), 0,
                       static_cast<int16_t>(windowOrigin_.x() * scale_),
                       static_cast<int16_t>(windowOrigin_.y() * scale_),
@@ -251,21 +222,12 @@ bool ServerScroll::serverReady() {
     QWindow* handle = strip_.window()->windowHandle();
     if (!handle || !handle->isExposed())
         return false;
-    const auto id = static_cast<xcb_window_t>(handle->winId());
-    if (id != x_->window) {
+    if (x_->target.follow(x_->connection, *handle)) {
         releasePixmap();
         ratio_ = strip_.devicePixelRatioF();
-        x_->window = id;
-        x_->takesRgb32 = x11::takesRgb32(x_->connection, id);
-        if (x_->takesRgb32 && !x_->gc) {
-            x_->gc = xcb_generate_id(x_->connection);
-            // No GraphicsExpose or NoExpose events: they would only wake the program.
-            const uint32_t exposures = 0;
-            xcb_create_gc(x_->connection, x_->gc, id, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
-        }
     }
     watchWindow();
-    if (!x_->takesRgb32 || !integralRatio())
+    if (!x_->target.takesRgb32 || !integralRatio())
         return false;
     if (!current())
         render();
@@ -275,24 +237,15 @@ bool ServerScroll::serverReady() {
 }
 
 void ServerScroll::upload() {
-    if (overlapped(container_))
+    if (coveredInWindow(container_))
         return;
     xcb_connection_t* c = x_->connection;
-    const auto rowBytes = static_cast<uint32_t>(image_.bytesPerLine());
-    // A request carries at most the server's maximum length, less its own header.
-    const uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 32;
-    const auto rowsPerRequest = static_cast<int>(maxBytes / rowBytes);
-    if (rowsPerRequest < 1 || image_.width() > 0x7FFF)
-        return;
     pixmap_ = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, pixmap_, x_->window, static_cast<uint16_t>(image_.width()),
+    xcb_create_pixmap(c, 24, pixmap_, x_->target.window, static_cast<uint16_t>(image_.width()),
                       static_cast<uint16_t>(image_.height()));
-    for (int row = 0; row < image_.height(); row += rowsPerRequest) {
-        const int rows = std::min(rowsPerRequest, image_.height() - row);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, x_->gc,
-                      static_cast<uint16_t>(image_.width()), static_cast<uint16_t>(rows), 0,
-                      static_cast<int16_t>(row), 0, 24, rowBytes * static_cast<uint32_t>(rows),
-                      image_.constScanLine(row));
+    if (!x11::putImage(c, x_->target, pixmap_, image_, QPoint(0, 0))) {
+        releasePixmap();
+        return;
     }
     windowOrigin_ = container_.mapTo(strip_.window(), QPoint(0, 0));
 }

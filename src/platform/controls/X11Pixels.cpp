@@ -3,6 +3,10 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPoint>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -65,6 +69,46 @@ bool takesRgb32(xcb_connection_t* connection, xcb_window_t window) {
     std::free(attributes);
     std::free(geometry);
     return fits;
+}
+
+bool WindowTarget::follow(xcb_connection_t* connection, QWindow& handle) {
+    const auto id = static_cast<xcb_window_t>(handle.winId());
+    if (id == window)
+        return false;
+    window = id;
+    takesRgb32 = x11::takesRgb32(connection, id);
+    if (takesRgb32 && !gc) {
+        gc = xcb_generate_id(connection);
+        // No GraphicsExpose or NoExpose events: they would only wake the program.
+        const uint32_t exposures = 0;
+        xcb_create_gc(connection, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
+    }
+    return true;
+}
+
+void WindowTarget::release(xcb_connection_t* connection) {
+    if (gc)
+        xcb_free_gc(connection, gc);
+    gc = 0;
+    window = 0;
+}
+
+bool putImage(xcb_connection_t* connection, const WindowTarget& target, uint32_t drawable,
+              const QImage& image, const QPoint& at) {
+    const auto rowBytes = static_cast<uint32_t>(image.bytesPerLine());
+    // A request carries at most the server's maximum length, less its own header.
+    const uint32_t maxBytes = xcb_get_maximum_request_length(connection) * 4 - 32;
+    const auto rowsPerRequest = static_cast<int>(maxBytes / rowBytes);
+    if (rowsPerRequest < 1 || image.width() > 0x7FFF)
+        return false;
+    for (int row = 0; row < image.height(); row += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, image.height() - row);
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, target.gc,
+                      static_cast<uint16_t>(image.width()), static_cast<uint16_t>(rows),
+                      static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y() + row), 0, 24,
+                      rowBytes * static_cast<uint32_t>(rows), image.constScanLine(row));
+    }
+    return true;
 }
 
 void flushBeforeSleep() {
