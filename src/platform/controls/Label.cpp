@@ -132,11 +132,10 @@ void Label::renderText(qreal ratio) {
     painter.setFont(font());
     const QFontMetrics metrics(font());
     int x = 0;
-    const int width = metrics.horizontalAdvance(text);
     if (alignment_ == RightJustify) {
-        x = this->width() - width;
+        x = width() - metrics.horizontalAdvance(text);
     } else if (alignment_ == Center) {
-        x = (this->width() - width) / 2;
+        x = (width() - metrics.horizontalAdvance(text)) / 2;
     }
     const int baseline = metrics.ascent();
     painter.drawText(x, baseline, text);

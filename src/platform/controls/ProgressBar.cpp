@@ -82,17 +82,35 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     paint(painter);
 }
 
-void ProgressBar::paint(QPainter& painter) const {
+void ProgressBar::paint(QPainter& painter) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (looks_[Empty].devicePixelRatio() != ratio ||
+        looks_[Empty].size() != (QSizeF(size()) * ratio).toSize()) {
+        renderLooks(ratio);
+    }
+    const qreal split = 1 + filledPixels();
+    const qreal h = height();
+    painter.drawImage(QRectF(0, 0, split, h), looks_[Full], QRectF(0, 0, split * ratio, h * ratio));
+    painter.drawImage(QRectF(split, 0, width() - split, h), looks_[Empty],
+                      QRectF(split * ratio, 0, (width() - split) * ratio, h * ratio));
+}
+
+void ProgressBar::renderLooks(qreal ratio) {
     const QRect track = rect();
-    painter.fillRect(track, QColor(10, 22, 28));
-    painter.setPen(QColor(70, 96, 104));
-    painter.drawRect(track.adjusted(0, 0, -1, -1));
-    const int filled = filledPixels();
-    if (filled > 0) {
-        QLinearGradient glow(0, 1, 0, track.height() - 1);
-        glow.setColorAt(0, QColor(120, 236, 255));
-        glow.setColorAt(1, QColor(0, 140, 176));
-        painter.fillRect(QRect(1, 1, filled, track.height() - 2), glow);
+    for (const Look look : {Empty, Full}) {
+        QImage& image = looks_[look];
+        image = QImage((QSizeF(track.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.fillRect(track, QColor(10, 22, 28));
+        painter.setPen(QColor(70, 96, 104));
+        painter.drawRect(track.adjusted(0, 0, -1, -1));
+        if (look == Full) {
+            QLinearGradient glow(0, 1, 0, track.height() - 1);
+            glow.setColorAt(0, QColor(120, 236, 255));
+            glow.setColorAt(1, QColor(0, 140, 176));
+            painter.fillRect(QRect(1, 1, track.width() - 2, track.height() - 2), glow);
+        }
     }
 }
 

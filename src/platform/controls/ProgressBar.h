@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <array>
+
 #include "platform/controls/Control.h"
 
 namespace platform {
@@ -23,9 +26,15 @@ public:
 
 private:
     void paintEvent(QPaintEvent* event) override;
-    void paint(QPainter& painter) const;
+    void paint(QPainter& painter);
+    void renderLooks(qreal ratio);
 
     int filledPixels() const;
+
+    // The bar empty and full, drawn once at the device's pixel ratio: a paint shows the full
+    // one up to the value and the empty one beyond it.
+    enum Look { Empty, Full };
+    std::array<QImage, 2> looks_;
 
     float min_ = 0;
     float max_ = 100;

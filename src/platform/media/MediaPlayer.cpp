@@ -103,7 +103,12 @@ QString MediaPlayer::currentPositionString() const {
     if (engine_->url().isEmpty()) {
         return {};
     }
-    return clockText(static_cast<qint64>(std::floor(currentPosition())));
+    const auto seconds = static_cast<qint64>(std::floor(currentPosition()));
+    if (seconds != positionTextSeconds_) {
+        positionText_ = clockText(seconds);
+        positionTextSeconds_ = seconds;
+    }
+    return positionText_;
 }
 int MediaPlayer::playState() const {
     return engine_->state();

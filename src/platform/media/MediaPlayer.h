@@ -77,6 +77,9 @@ private:
 
     std::unique_ptr<MediaEngine> engine_;
     StoredOnlySettings stored_;
+    // The clock asks for the position text ten times a second; it changes once a second.
+    mutable qint64 positionTextSeconds_ = -1;
+    mutable QString positionText_;
 };
 
 }  // namespace platform
