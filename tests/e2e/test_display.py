@@ -133,22 +133,28 @@ class PositionTest(unittest.TestCase):
         time.sleep(1.5)
         return before if self.parts(reader.grab(region)) == before else None
 
-    def play(self, session, reader, env, seconds_shown):
-        """Plays the long file from its start until the clock has shown seconds_shown times;
-        returns the player, the screen region of the two, and the pictures of each seen."""
+    def play(self, session, reader, env, steps, skipped=0):
+        """Plays the long file from its start until the clock has stepped on steps times;
+        returns the player, the screen region of the two, and the pictures of each seen
+        from the painted window on, or from the clock's skipped-th step on."""
         player = session.player(env=env).start(
             args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
         player.window()
         display = screen_region(player)
         # The window is painted once the display shows its line.
-        h.wait_until(lambda: text_columns(reader.grab(display)) >= 15,
-                     message="the display line")
+        h.wait_until(lambda: text_columns(reader.grab(display)) >= 15, message="the display line")
         region = screen_region(player, POSITION)
         clocks, bars = [], []
+        last_clock, clock_steps = None, 0
         deadline = time.monotonic() + h.DEFAULT_TIMEOUT * 3
-        while len(clocks) < seconds_shown:
-            self.assertLess(time.monotonic(), deadline, f"the clock shows only {len(clocks)} times")
+        while clock_steps < steps:
+            self.assertLess(time.monotonic(), deadline, f"the clock steps only {clock_steps} times")
             clock, bar = self.parts(reader.grab(region))
+            if last_clock is not None and clock != last_clock:
+                clock_steps += 1
+            last_clock = clock
+            if clock_steps < skipped:
+                continue
             if not clocks or clocks[-1] != clock:
                 clocks.append(clock)
             if not bars or bars[-1] != bar:
@@ -157,12 +163,14 @@ class PositionTest(unittest.TestCase):
 
     def test_clock_and_bar_show_what_qt_paints(self):
         with h.Session() as session, h.ScreenReader(session.display) as reader:
-            # Qt's own pictures cover a few seconds more than the run compared with them.
+            # Qt's own pictures cover the whole run compared with them and a few seconds more.
+            # In that run, the pictures from before the clock's second step are left out:
+            # there the file may still have been opening, which Qt's run may not have seen.
             painted_by_qt, _, qt_clocks, qt_bars = self.play(session, reader, QT_ONLY, 9)
             painted_by_qt.stop()
             session.players.clear()
 
-            player, region, clocks, bars = self.play(session, reader, None, 5)
+            player, region, clocks, bars = self.play(session, reader, None, 6, skipped=2)
             self.assertGreaterEqual(len(bars), 3, "the bar does not move")
             for i, clock in enumerate(clocks):
                 self.assertTrue(clock in qt_clocks, f"clock picture {i} is not one Qt paints")
