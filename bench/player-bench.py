@@ -2,7 +2,8 @@
 """Whole-player benchmark: the real binary on Xvfb with openbox, a file opened through the
 real dialog, the display scrolling as a user sees it; beside it, in the same rounds, the
 floors it is measured against (mpg123 decoding into a rate-limited pipe, `mpg123 -t`, a
-minimal Qt window) and, when installed, players people use (mpv, Audacious).
+minimal Qt window, and a bare xcb program that pays only the 100 ms timer and one copy a
+tick: the least any program can pay for the display tick on the machine) and, when installed, players people use (mpv, Audacious).
 
     bench/player-bench.py [--rounds N] [--seconds S] [--offscreen] [--no-compare]
                           [--only tick]
