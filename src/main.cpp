@@ -1,23 +1,22 @@
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <cstdio>
 
-#include "core/CommandLine.h"
+#include "adaptors/CommandLine.h"
 #include "core/Program.h"
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
-#include "playback/OpenFile.h"
 
 int main(int argc, char** argv) {
     // Read before the application object exists, so --help needs no display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const core::CommandLine command = core::parseCommandLine(arguments, QDir::currentPath());
-    if (command.action != core::CommandLine::Run) {
+    const adaptors::CommandLine command =
+        adaptors::parseCommandLine(arguments, QDir::currentPath());
+    if (command.action != adaptors::CommandLine::Run) {
         std::fputs(command.text.toLocal8Bit().constData(),
-                   command.action == core::CommandLine::Print ? stdout : stderr);
+                   command.action == adaptors::CommandLine::Print ? stdout : stderr);
         return command.exitCode();
     }
 
@@ -38,13 +37,8 @@ int main(int argc, char** argv) {
     core::Program program;
     platform::onEndRequested([&program] { program.Shutdown(); });
     program.Form_Load();
-    if (!command.file.isEmpty()) {
-        // From the event loop, where the message box and the dialog it may lead to belong.
-        QTimer::singleShot(0, &app, [&program, &command] {
-            if (!program.isShutDown())
-                playback::OpenPath(program, command.file);
-        });
-    }
+    if (!command.file.isEmpty())
+        program.openWhenRunning(command.file);
     const int status = QApplication::exec();
     platform::finishRenderingAppIcon();
     return status;

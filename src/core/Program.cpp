@@ -2,49 +2,58 @@
 
 #include <QCoreApplication>
 #include <QStorageInfo>
+#include <QTimer>
 
-#include "core/AppTitle.h"
+#include "adaptors/MediaControls.h"
 #include "core/Settings.h"
 #include "core/Wiring.h"
+#include "mainwindow/OpenFile.h"
+#include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/WindowShape.h"
+#include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessMarker.h"
-#include "playback/MediaControls.h"
+#include "player/AppTitle.h"
+#include "player/PlayerModel.h"
 
 namespace core {
 
-Program::Program() : player_(std::make_unique<mainwindow::PlayerWindow>()) {}
+Program::Program()
+    : model_(std::make_unique<player::PlayerModel>()),
+      player_(std::make_unique<mainwindow::PlayerWindow>()),
+      playerView_(std::make_unique<mainwindow::PlayerView>(*player_, *model_)) {
+    QObject::connect(model_.get(), &player::PlayerModel::endRequested, model_.get(),
+                     [this] { finishShutdown(); });
+}
 
 Program::~Program() = default;
 
-void Program::Form_Load() {
-    starting_ = true;
-    loadAndShow();
-    starting_ = false;
-    // An end asked for while starting (its events are processed in the middle of start-up)
-    // runs now, with the settings loaded, so that what shutdown writes is what was read.
-    if (endRequested_)
-        Shutdown();
+bool Program::isShutDown() const {
+    return model_->ended();
 }
 
-void Program::loadAndShow() {
+void Program::Form_Load() {
+    if (model_->ended())
+        return;
     auto& player = *player_;
-    platform::holdProcessMarker(kAppTitle);
-    loadPopup();
+    platform::holdProcessMarker(player::kAppTitle);
+    popup_ = std::make_unique<menu::PopupWindow>();
+    popup_->attachTo(player);
+    menuView_ = std::make_unique<menu::MenuView>(*popup_, *model_);
+    wireEvents(*this);
     LoadSettings(*this);
 
-    state.hoveredButton = PlayerState::kNoButton;
-    state.clickArmed = platform::False;
+    playerView_->state.hoveredButton = mainwindow::ButtonState::kNoButton;
+    playerView_->state.clickArmed = platform::False;
 
     for (mainwindow::Button button : mainwindow::kTransportButtons)
         player.showButton(button, mainwindow::ButtonLook::NoFile);
     player.showButton(mainwindow::Button::Minimize, mainwindow::ButtonLook::Normal);
     player.showButton(mainwindow::Button::Close, mainwindow::ButtonLook::Normal);
 
-    player.WMP.setAutoStart(false);
-    player.WMP.setEnableContextMenu(false);
+    model_->applyStartSettings();
 
     // The first folder of the file dialog: the root of the file system holding the program.
     player.CD.InitDir = QStorageInfo(platform::programFolder()).rootPath();
@@ -53,41 +62,61 @@ void Program::loadAndShow() {
     player.fitStripToInfo();
 
     mainwindow::applyWindowShape(player);
-    platform::processEvents();
-    if (endRequested_)
-        return;  // the window is never shown
+    // An end asked for while starting ends it here, with the settings loaded, so that what
+    // shutdown writes is what was read; the window is never shown.
+    platform::runPendingEndRequest();
+    if (model_->ended())
+        return;
     player.Show();
-    player.Timer1.setEnabled(true);
+    model_->startClock();
 
     // Without a session bus the program runs without them, silently.
-    mediaControls_ = std::make_unique<playback::MediaControls>(*this);
+    mediaControls_ = std::make_unique<adaptors::MediaControls>(*model_);
+    mediaControls_->RaiseRequested = [this] {
+        player_->setWindowStateValue(platform::Window::Normal);
+        player_->showActivated();
+    };
     mediaControls_->offer();
+
+    // What the user changes is kept soon, not only at the end.
+    settingsSaver_ = std::make_unique<SettingsSaver>(*this);
+    const auto changed = [this] { settingsSaver_->changed(); };
+    QObject::connect(model_.get(), &player::PlayerModel::volumeChanged, settingsSaver_.get(),
+                     changed);
+    QObject::connect(model_.get(), &player::PlayerModel::switchChanged, settingsSaver_.get(),
+                     changed);
+    player.Moved = changed;
 }
 
-void Program::loadPopup() {
-    popup_ = std::make_unique<menu::PopupWindow>();
-    popup_->attachTo(*player_);
-    wireEvents(*this);
+void Program::openWhenRunning(const QString& path) {
+    // From the event loop, where the message box and the dialog it may lead to belong.
+    QTimer::singleShot(0, &playerView_->context, [this, path] {
+        if (!model_->ended())
+            mainwindow::OpenPath(*playerView_, path);
+    });
 }
 
 void Program::Shutdown() {
-    if (starting_) {
-        endRequested_ = true;
+    if (model_->ended()) {
+        QCoreApplication::quit();
         return;
     }
-    if (!shutDown_) {
-        shutDown_ = true;
-        if (mediaControls_)
-            mediaControls_->withdraw();
-        if (popup_)
-            popup_->unload();
-        player_->Timer1.setEnabled(false);
-        player_->unload();
-        // The windows are destroyed once the event loop has returned; the sound stops now.
-        player_->WMP.setUrl(QString());
-    }
+    model_->end();
+}
+
+void Program::finishShutdown() {
+    if (settingsSaver_)
+        settingsSaver_->stop();
+    if (mediaControls_)
+        mediaControls_->withdraw();
+    if (popup_)
+        popup_->unload();
+    player_->Moved = nullptr;
+    player_->unload();
+    // The windows are destroyed once the event loop has returned; the sound stops now.
+    model_->close();
     // quit() ends a running event loop; the queued one also ends the loop that starts after
-    // start-up (an end asked for during start-up runs at its end).
+    // start-up (an end asked for before the loop runs).
     QCoreApplication::quit();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -3,21 +3,27 @@
 #include <QString>
 #include <memory>
 
-#include "core/PlayerState.h"
+#include "core/Settings.h"
 
+namespace player {
+class PlayerModel;
+}
 namespace mainwindow {
 class PlayerWindow;
-}
+class PlayerView;
+}  // namespace mainwindow
 namespace menu {
 class PopupWindow;
-}
-namespace playback {
+class MenuView;
+}  // namespace menu
+namespace adaptors {
 class MediaControls;
 }
 
 namespace core {
 
-// The running program: the player state and the two windows, from start-up to shutdown.
+// The composition root: builds the player model, the two windows with their views and the
+// adaptors, binds them, and runs start-up and shutdown.
 class Program {
 public:
     Program();
@@ -27,32 +33,39 @@ public:
 
     // Start-up, as the main window's load handler runs it.
     void Form_Load();
-    // Unloads the menu window (which writes the settings), then the main window, then ends
-    // the program. Every way of closing the program comes here. Asked for during start-up,
-    // it waits for the end of start-up, which then does it instead of showing the window.
+    // Asks for the end: every way of closing the program comes here (or to the model's end
+    // command). The end unloads the menu window (which writes the settings), then the main
+    // window, closes the media and ends the event loop.
     void Shutdown();
-    bool isShutDown() const { return shutDown_; }
+    bool isShutDown() const;
 
-    PlayerState state;
+    // Opens a file named from outside (the command line) once the event loop runs.
+    void openWhenRunning(const QString& path);
+
     // The settings file; empty until start-up finds it (a test may set it beforehand).
     QString settingsPath;
+    SettingsBaseline settingsBaseline;
+
+    player::PlayerModel& model() { return *model_; }
     mainwindow::PlayerWindow& frmPlayer() { return *player_; }
     const mainwindow::PlayerWindow& frmPlayer() const { return *player_; }
     menu::PopupWindow& frmPopup() { return *popup_; }
     const menu::PopupWindow& frmPopup() const { return *popup_; }
+    mainwindow::PlayerView& playerView() { return *playerView_; }
+    menu::MenuView& menuView() { return *menuView_; }
     // The desktop's media controls; null before start-up has shown the window.
-    playback::MediaControls* mediaControls() { return mediaControls_.get(); }
+    adaptors::MediaControls* mediaControls() { return mediaControls_.get(); }
 
 private:
-    void loadAndShow();
-    void loadPopup();
+    void finishShutdown();
 
+    std::unique_ptr<player::PlayerModel> model_;
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;
-    std::unique_ptr<playback::MediaControls> mediaControls_;
-    bool shutDown_ = false;
-    bool starting_ = false;
-    bool endRequested_ = false;  // during start-up
+    std::unique_ptr<mainwindow::PlayerView> playerView_;
+    std::unique_ptr<menu::MenuView> menuView_;
+    std::unique_ptr<adaptors::MediaControls> mediaControls_;
+    std::unique_ptr<SettingsSaver> settingsSaver_;
 };
 
 }  // namespace core

@@ -1,13 +1,13 @@
 #include "core/Settings.h"
 
 #include "core/Program.h"
-#include "core/ScreenFit.h"
 #include "mainwindow/PlayerWindow.h"
-#include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/NumberText.h"
 #include "platform/ProfileFile.h"
+#include "platform/ScreenFit.h"
 #include "platform/SettingsLocation.h"
+#include "player/PlayerModel.h"
 
 namespace core {
 
@@ -15,6 +15,19 @@ namespace {
 
 const QString kSection = QStringLiteral("General");
 constexpr int kReadBuffer = 33001;
+// A save follows the last change by this long: long enough that a drag or a run of volume
+// steps makes one save, short enough that a session killed soon after loses nothing.
+constexpr int kSaveDelayMilliseconds = 1500;
+// No value is ever this; a read that gives it found no key.
+const QString kMissing = QStringLiteral("\x01");
+
+const std::array<QString, kSettingKeyCount> kKeys = {
+    QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("OnTop"),
+    QStringLiteral("Repeat"), QStringLiteral("Volume")};
+
+const QString& keyName(SettingKey key) {
+    return kKeys[static_cast<size_t>(key)];
+}
 
 QString positionText(float twips) {
     return platform::singleToText(twips).toLower();
@@ -26,72 +39,112 @@ const QString& settingsPath(Program& program) {
     return program.settingsPath;
 }
 
-void applySwitch(menu::PopupWindow& popup, menu::MenuSwitch which,
+std::optional<QString> storedText(const platform::ProfileFile& file, SettingKey key) {
+    const QString text = file.value(kSection, keyName(key), kMissing, kReadBuffer);
+    if (text == kMissing)
+        return std::nullopt;
+    return text;
+}
+
+void applySwitch(player::PlayerModel& model, player::Switch which,
                  const std::optional<std::int16_t>& value) {
     if (value && platform::isCheckBoxState(*value))
-        popup.setSwitchValue(which, *value);
+        model.setSwitchValue(which, *value);
+}
+
+// The value each key is written with now; none for the position of a window that is not in
+// its normal state, or that cannot place itself.
+std::array<std::optional<QString>, kSettingKeyCount> currentTexts(Program& program) {
+    auto& player = program.frmPlayer();
+    auto& model = program.model();
+    std::array<std::optional<QString>, kSettingKeyCount> texts;
+    if (platform::windowsCanBePlaced() && player.WindowState() == platform::Window::Normal) {
+        texts[static_cast<size_t>(SettingKey::Left)] = positionText(player.Left());
+        texts[static_cast<size_t>(SettingKey::Top)] = positionText(player.Top());
+    }
+    texts[static_cast<size_t>(SettingKey::OnTop)] =
+        QString::number(model.switchValue(player::Switch::OnTop));
+    texts[static_cast<size_t>(SettingKey::Repeat)] =
+        QString::number(model.switchValue(player::Switch::Repeat));
+    texts[static_cast<size_t>(SettingKey::Volume)] = QString::number(model.volume());
+    return texts;
 }
 
 }  // namespace
 
 void LoadSettings(Program& program) {
     auto& player = program.frmPlayer();
-    auto& popup = program.frmPopup();
+    auto& model = program.model();
     const platform::ProfileFile file = platform::ProfileFile::load(settingsPath(program));
-    const auto read = [&file](const QString& key, const QString& defaultText) {
-        return file.value(kSection, key, defaultText, kReadBuffer);
+    const auto read = [&file](SettingKey key, const QString& defaultText) {
+        return file.value(kSection, keyName(key), defaultText, kReadBuffer);
     };
+    for (int i = 0; i < kSettingKeyCount; ++i)
+        program.settingsBaseline[static_cast<size_t>(i)] = storedText(file, SettingKey(i));
 
     // On a native Wayland session a window cannot place itself: the position is not used.
     if (platform::windowsCanBePlaced()) {
         const float defaultLeft = platform::screenWidth() / 2 - player.Width() / 2;
         if (const auto left =
-                platform::textToSingle(read(QStringLiteral("Left"), positionText(defaultLeft)))) {
+                platform::textToSingle(read(SettingKey::Left, positionText(defaultLeft)))) {
             player.setLeft(*left);
         }
         const float defaultTop = platform::screenHeight() / 2 - player.Height() / 2;
         if (const auto top =
-                platform::textToSingle(read(QStringLiteral("Top"), positionText(defaultTop)))) {
+                platform::textToSingle(read(SettingKey::Top, positionText(defaultTop)))) {
             player.setTop(*top);
         }
         // A position stored for a screen that is gone would leave the window out of reach.
-        const ScreenPoint place =
-            reachablePosition({player.Left(), player.Top(), player.Width(), player.Height()},
-                              platform::screenAreas());
+        const platform::ScreenPoint place = platform::reachablePosition(
+            {player.Left(), player.Top(), player.Width(), player.Height()},
+            platform::screenAreas());
         if (place.Left != player.Left())
             player.setLeft(place.Left);
         if (place.Top != player.Top())
             player.setTop(place.Top);
     }
-    applySwitch(popup, menu::MenuSwitch::OnTop,
-                platform::textToInt16(read(QStringLiteral("OnTop"), QStringLiteral("0"))));
-    applySwitch(popup, menu::MenuSwitch::Repeat,
-                platform::textToInt16(read(QStringLiteral("Repeat"), QStringLiteral("1"))));
-    if (const auto volume =
-            platform::textToInt32(read(QStringLiteral("Volume"), QStringLiteral("50")))) {
-        player.WMP.setVolume(*volume);
-    }
-    player.showVolumeLevel();
+    applySwitch(model, player::Switch::OnTop,
+                platform::textToInt16(read(SettingKey::OnTop, QStringLiteral("0"))));
+    applySwitch(model, player::Switch::Repeat,
+                platform::textToInt16(read(SettingKey::Repeat, QStringLiteral("1"))));
+    if (const auto volume = platform::textToInt32(read(SettingKey::Volume, QStringLiteral("50"))))
+        model.restoreVolume(*volume);
 }
 
 void SaveSettings(Program& program) {
-    auto& player = program.frmPlayer();
-    auto& popup = program.frmPopup();
-    // The five writes land in one replace of the file, ending as five single writes would.
+    // The writes land in one replace of the file, ending as single writes would.
     platform::ProfileFile file = platform::ProfileFile::load(settingsPath(program));
-    const bool placed = platform::windowsCanBePlaced();
-    if (placed && player.WindowState() == platform::Window::Normal) {
-        (void)file.setValue(kSection, QStringLiteral("Left"), positionText(player.Left()));
+    const auto texts = currentTexts(program);
+    SettingsBaseline saved = program.settingsBaseline;
+    bool anyWritten = false;
+    for (int i = 0; i < kSettingKeyCount; ++i) {
+        const auto& text = texts[static_cast<size_t>(i)];
+        if (!text)
+            continue;
+        const auto key = static_cast<SettingKey>(i);
+        const bool changed = text != program.settingsBaseline[static_cast<size_t>(i)];
+        if (changed || !storedText(file, key)) {
+            (void)file.setValue(kSection, keyName(key), *text);
+            saved[static_cast<size_t>(i)] = text;
+            anyWritten = true;
+        }
     }
-    if (placed && player.WindowState() == platform::Window::Normal) {
-        (void)file.setValue(kSection, QStringLiteral("Top"), positionText(player.Top()));
-    }
-    (void)file.setValue(kSection, QStringLiteral("OnTop"),
-                        QString::number(popup.switchValue(menu::MenuSwitch::OnTop)));
-    (void)file.setValue(kSection, QStringLiteral("Repeat"),
-                        QString::number(popup.switchValue(menu::MenuSwitch::Repeat)));
-    (void)file.setValue(kSection, QStringLiteral("Volume"), QString::number(player.WMP.volume()));
-    (void)file.save();
+    if (anyWritten && file.save())
+        program.settingsBaseline = saved;
+}
+
+SettingsSaver::SettingsSaver(Program& program) : program_(program) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kSaveDelayMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!program_.isShutDown())
+            SaveSettings(program_);
+    });
+}
+
+void SettingsSaver::changed() {
+    if (!program_.isShutDown())
+        timer_.start();
 }
 
 }  // namespace core

@@ -4,9 +4,10 @@ namespace core {
 
 class Program;
 
-// Binds every event of both windows and their controls (mouse, clicks, keys, the clock,
-// the media component's notifications, closing and unloading) to the program's procedures.
-// Start-up calls it once, when both windows exist.
+// Binds the views, the adaptors and the settings to each other where one asks for what
+// another does: the menu opened from the main window, the main window's always-on-top band
+// while the menu is open, the menu's commands that belong to the main window, the raise of
+// the media controls, and the settings saved after a change. Start-up calls it once.
 void wireEvents(Program& program);
 
 }  // namespace core

@@ -2,22 +2,17 @@
 
 #include <cstdint>
 
-namespace core {
-class Program;
-}
-
 namespace mainwindow {
+
+class PlayerView;
 
 // The main window's own mouse events, which the skin, the display and its labels share.
 
 // A press of any button on the skin, the display or its labels moves the window.
-void Form_MouseDown(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                    float Y);
+void Form_MouseDown(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
 // A move over the bare skin gives the last hovered button its normal picture back.
-void Form_MouseMove(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                    float Y);
+void Form_MouseMove(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
 // A right-button release there opens the context menu.
-void Form_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                  float Y);
+void Form_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
 
 }  // namespace mainwindow

@@ -1,49 +1,50 @@
 #include "mainwindow/Keyboard.h"
 
-#include "core/Program.h"
+#include "mainwindow/OpenFile.h"
+#include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/PositionBar.h"
-#include "mainwindow/TransportButtons.h"
-#include "mainwindow/VolumeControl.h"
-#include "menu/PopupMenu.h"
 #include "platform/controls/Keys.h"
-#include "playback/OpenFile.h"
+#include "player/PlayerModel.h"
 
 namespace mainwindow {
 
 namespace {
 
 // The context menu from the keyboard opens below the display's left end.
-void openMenuAtDisplay(core::Program& program) {
-    auto& player = program.frmPlayer();
+void openMenuAtDisplay(PlayerView& view) {
+    auto& player = view.frmPlayer;
     const auto* display = player.controls().picBGround;
-    menu::ShowPopupMenuAt(program, player.Left() + display->Left(),
-                          player.Top() + display->Top() + display->Height());
+    if (view.MenuRequestedAt) {
+        view.MenuRequestedAt(player.Left() + display->Left(),
+                             player.Top() + display->Top() + display->Height());
+    }
 }
 
-void keyWithoutModifiers(core::Program& program, std::int16_t KeyCode) {
+void keyWithoutModifiers(PlayerView& view, std::int16_t KeyCode) {
+    auto& model = view.model;
     switch (KeyCode) {
         case platform::KeySpace:
-            clickPlayOrPause(program);
+            model.playOrPause();
             break;
         case platform::KeyS:
         case platform::KeyX:
-            clickButton(program, Button::Stop);
+            model.stop();
             break;
         case platform::KeyLeft:
-            seekBy(program, -kSeekStepSeconds);
+            model.seekBy(-kSeekStepSeconds);
             break;
         case platform::KeyRight:
-            seekBy(program, kSeekStepSeconds);
+            model.seekBy(kSeekStepSeconds);
             break;
         case platform::KeyUp:
-            imgVolume_MouseUp(program, platform::LeftButton, 0, 0, 0);
+            model.stepVolume(1);
             break;
         case platform::KeyDown:
-            imgVolume_MouseUp(program, platform::RightButton, 0, 0, 0);
+            model.stepVolume(-1);
             break;
         case platform::KeyApps:
-            openMenuAtDisplay(program);
+            openMenuAtDisplay(view);
             break;
         default:
             break;
@@ -52,18 +53,18 @@ void keyWithoutModifiers(core::Program& program, std::int16_t KeyCode) {
 
 }  // namespace
 
-void Form_KeyDown(core::Program& program, std::int16_t KeyCode, std::int16_t Shift) {
+void Form_KeyDown(PlayerView& view, std::int16_t KeyCode, std::int16_t Shift) {
     switch (Shift) {
         case 0:
-            keyWithoutModifiers(program, KeyCode);
+            keyWithoutModifiers(view, KeyCode);
             break;
         case platform::CtrlMask:
             if (KeyCode == platform::KeyO)
-                playback::clickLogo(program);
+                clickLogo(view);
             break;
         case platform::ShiftMask:
             if (KeyCode == platform::KeyF10)
-                openMenuAtDisplay(program);
+                openMenuAtDisplay(view);
             break;
         default:
             break;

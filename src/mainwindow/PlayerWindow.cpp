@@ -1,7 +1,7 @@
 #include "mainwindow/PlayerWindow.h"
 
-#include "core/AppTitle.h"
 #include "platform/AppIcon.h"
+#include "player/AppTitle.h"
 
 namespace mainwindow {
 
@@ -45,7 +45,7 @@ constexpr std::array<ButtonLayout, kButtonCount> kButtons{{
 }  // namespace
 
 PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
-    setCaption(core::kAppTitle);
+    setCaption(player::kAppTitle);
     setIconWhenShown(platform::renderedAppIconSizes);
     setBackColor(0x00000000);
     setPicture(asset("skin"));
@@ -54,9 +54,6 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     buildImages();
     buildButtons();
     buildTimeLine();
-    Timer1.setInterval(100);
-    Timer1.setEnabled(false);
-    configurePlayer();
     describeControls();
 }
 
@@ -93,7 +90,7 @@ void PlayerWindow::buildDisplay() {
     c.picDisplay->setScrolling();
 
     // The shadow is created first so that it is drawn beneath the text.
-    const QString welcome = core::welcomeText();
+    const QString welcome = player::welcomeText();
     c.lbl_Info_SH = new Label(c.picDisplay);
     c.lbl_Info = new Label(c.picDisplay);
     c.lbl_Info_SH->Move(15, 15, 3855, 195);
@@ -209,8 +206,7 @@ void PlayerWindow::fitStripToInfo() {
     controls_.picDisplay->setWidth(controls_.lbl_Info->Width() + kStripMargin);
 }
 
-void PlayerWindow::showPosition(const QString& time, float seconds) {
-    showPositionTime(time);
+void PlayerWindow::showPositionValue(float seconds) {
     controls_.PB->setValue(seconds);
 }
 
@@ -221,11 +217,6 @@ void PlayerWindow::showPositionTime(const QString& time) {
 void PlayerWindow::showLength(const QString& time, float seconds) {
     controls_.lengthTime().setCaption(time);
     controls_.PB->setMax(seconds);
-}
-
-void PlayerWindow::showStopped() {
-    showDisplayMark(Button::Stop);
-    showPosition(startTimeText(), 0);
 }
 
 void PlayerWindow::setTimesVisible(platform::Flag visible) {
@@ -241,22 +232,10 @@ void PlayerWindow::setPositionBarEnabled(bool enabled) {
     controls_.PB->setEnabled(enabled);
 }
 
-void PlayerWindow::showVolumeLevel() {
+void PlayerWindow::showVolumeLevel(int percent) {
     Controls& c = controls_;
-    c.imgVolume->setTag(QString::number(WMP.volume()));
+    c.imgVolume->setTag(QString::number(percent));
     c.lblStatus->setCaption(volumeStatusText(c.imgVolume->Tag()));
-}
-
-void PlayerWindow::configurePlayer() {
-    // The component's design settings; start-up changes the first and the fourth. Only
-    // autoStart and the volume have an effect, the others are stored only.
-    WMP.setAutoStart(true);
-    WMP.setVolume(kDesignVolume);
-    WMP.setUiMode(QStringLiteral("full"));
-    WMP.setEnableContextMenu(true);
-    WMP.setPlayCount(1);
-    WMP.setRate(1.0);
-    WMP.setEnableErrorDialogs(false);
 }
 
 }  // namespace mainwindow

@@ -10,9 +10,7 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
 #include "platform/controls/ProgressBar.h"
-#include "platform/controls/Timer.h"
 #include "platform/controls/Window.h"
-#include "platform/media/MediaPlayer.h"
 
 namespace mainwindow {
 
@@ -49,13 +47,8 @@ public:
     };
     const Controls& controls() const { return controls_; }
 
-    platform::Timer Timer1;
     platform::FileOpenDialog CD;
     platform::ImageList imgList;
-    platform::MediaPlayer WMP;
-
-    // The position time at the start of the file.
-    static QString startTimeText() { return QStringLiteral("00:00"); }
 
     void showButton(Button which, ButtonLook look);
     // The five transport buttons in their file-loaded look and clickable, or in their
@@ -71,26 +64,23 @@ public:
     // The display line and its shadow; the strip takes the width of the text.
     void setInfoText(const QString& caption);
     void fitStripToInfo();
-    // The position time and the bar's value, in seconds.
-    void showPosition(const QString& time, float seconds);
+    // The position time, and the bar's value in seconds.
     void showPositionTime(const QString& time);
+    void showPositionValue(float seconds);
     // The length time and the bar's maximum, in seconds.
     void showLength(const QString& time, float seconds);
-    // The stopped display: the stop mark, the start time, the bar at its start.
-    void showStopped();
     void setTimesVisible(platform::Flag visible);
     bool timesVisible() const;
     // Without a file the bar stays in view, but takes no pointer input.
     void setPositionBarEnabled(bool enabled);
-    // The status line shows the volume the media component reports.
-    void showVolumeLevel();
+    // The status line shows the volume.
+    void showVolumeLevel(int percent);
 
 private:
     void buildDisplay();
     void buildImages();
     void buildButtons();
     void buildTimeLine();
-    void configurePlayer();
     void describeControls();
 
     Controls controls_;

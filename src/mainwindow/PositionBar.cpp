@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Program.h"
+#include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/Desktop.h"
-#include "playback/FileState.h"
+#include "player/PlayerModel.h"
 
 namespace mainwindow {
 
@@ -54,38 +53,16 @@ double seekPosition(float Max, float Width, float X) {
     return static_cast<double>(P) / (static_cast<double>(Width) / 100.0) * static_cast<double>(M);
 }
 
-void PB_MouseMove(core::Program& program, std::int16_t, std::int16_t, float X, float) {
-    if (!playback::fileLoaded(program))
+void PB_MouseMove(PlayerView& view, std::int16_t, std::int16_t, float X, float) {
+    if (!view.model.fileLoaded())
         return;
-    auto* bar = program.frmPlayer().controls().PB;
+    auto* bar = view.frmPlayer.controls().PB;
     bar->setToolTipText(positionTooltipText(bar->Max(), bar->Width(), X));
 }
 
-void PB_MouseUp(core::Program& program, std::int16_t, std::int16_t, float X, float) {
-    auto& player = program.frmPlayer();
-    const auto* bar = player.controls().PB;
-    seekTo(program, seekPosition(bar->Max(), bar->Width(), X));
-}
-
-void seekTo(core::Program& program, double position) {
-    auto& player = program.frmPlayer();
-    // A seek to the end ends the file; only playback may end that way. Stopped or paused, the
-    // last pixels of the bar go to the last moment before the end, and the state stays.
-    if (player.WMP.playState() != platform::MediaPlayer::Playing &&
-        position >= player.WMP.duration()) {
-        position = std::nextafter(player.WMP.duration(), 0.0);
-    }
-    player.WMP.setCurrentPosition(position);
-    platform::processEvents();
-    player.showPosition(player.WMP.currentPositionString(),
-                        static_cast<float>(player.WMP.currentPosition()));
-    platform::processEvents();
-}
-
-void seekBy(core::Program& program, double seconds) {
-    if (!playback::fileLoaded(program))
-        return;
-    seekTo(program, std::max(0.0, program.frmPlayer().WMP.currentPosition() + seconds));
+void PB_MouseUp(PlayerView& view, std::int16_t, std::int16_t, float X, float) {
+    const auto* bar = view.frmPlayer.controls().PB;
+    view.model.seekTo(seekPosition(bar->Max(), bar->Width(), X));
 }
 
 }  // namespace mainwindow

@@ -4,23 +4,19 @@
 
 #include "mainwindow/Buttons.h"
 
-namespace core {
-class Program;
-}
-
 namespace mainwindow {
 
-void imgButtons_MouseDown(core::Program& program, std::int16_t Index, std::int16_t Button,
+class PlayerView;
+
+void imgButtons_MouseDown(PlayerView& view, std::int16_t Index, std::int16_t Button,
                           std::int16_t Shift, float X, float Y);
-void imgButtons_MouseMove(core::Program& program, std::int16_t Index, std::int16_t Button,
+void imgButtons_MouseMove(PlayerView& view, std::int16_t Index, std::int16_t Button,
                           std::int16_t Shift, float X, float Y);
-// The one place the transport and window commands are carried out; the menu calls it too.
-void imgButtons_MouseUp(core::Program& program, std::int16_t Index, std::int16_t Button,
+// A left release after an armed press gives the button's command to the player.
+void imgButtons_MouseUp(PlayerView& view, std::int16_t Index, std::int16_t Button,
                         std::int16_t Shift, float X, float Y);
-// A whole left click on a button, as the keyboard and assistive technology give it;
-// nothing for a button that is disabled (no file loaded).
-void clickButton(core::Program& program, Button which);
-// Pause while playing, Play otherwise: the one key and the one request that toggle.
-void clickPlayOrPause(core::Program& program);
+// A whole left click on a button, as assistive technology gives it; nothing for a button
+// that is disabled (no file loaded).
+void clickButton(PlayerView& view, Button which);
 
 }  // namespace mainwindow

@@ -1,23 +1,18 @@
 #include "mainwindow/VolumeControl.h"
 
-#include "core/Program.h"
-#include "mainwindow/PlayerWindow.h"
-#include "platform/Desktop.h"
+#include "mainwindow/PlayerView.h"
+#include "platform/controls/Units.h"
+#include "player/PlayerModel.h"
 
 namespace mainwindow {
 
-void imgVolume_MouseUp(core::Program& program, std::int16_t Button, std::int16_t, float, float) {
-    auto& player = program.frmPlayer();
-    const int step = Button == platform::LeftButton ? 10 : -10;
-    player.WMP.setVolume(player.WMP.volume() + step);
-    // The label shows the level the player reports, not the one asked for.
-    player.showVolumeLevel();
-    platform::processEvents();
+void imgVolume_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t, float, float) {
+    view.model.stepVolume(Button == platform::LeftButton ? 1 : -1);
 }
 
-void lblStatus_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
+void lblStatus_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X,
                        float Y) {
-    imgVolume_MouseUp(program, Button, Shift, X, Y);
+    imgVolume_MouseUp(view, Button, Shift, X, Y);
 }
 
 }  // namespace mainwindow

@@ -2,17 +2,12 @@
 
 #include <cstdint>
 
-namespace core {
-class Program;
-}
-
 namespace mainwindow {
 
-// The volume step: a left button raises the volume by 10, any other lowers it by 10. The
-// one place the volume changes; the menu calls it too.
-void imgVolume_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                       float Y);
-void lblStatus_MouseUp(core::Program& program, std::int16_t Button, std::int16_t Shift, float X,
-                       float Y);
+class PlayerView;
+
+// The volume step: a left button raises the volume by one step, any other lowers it.
+void imgVolume_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
+void lblStatus_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
 
 }  // namespace mainwindow

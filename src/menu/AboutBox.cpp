@@ -1,8 +1,8 @@
 #include "menu/AboutBox.h"
-#include "core/AppTitle.h"
-#include "core/Program.h"
-#include "mainwindow/PlayerWindow.h"
+
+#include "menu/MenuView.h"
 #include "platform/MessageBox.h"
+#include "player/AppTitle.h"
 
 namespace menu {
 
@@ -16,12 +16,11 @@ QString aboutText() {
 }
 
 QString aboutCaption() {
-    return QStringLiteral("O programu ") + core::kAppTitle;
+    return QStringLiteral("O programu ") + player::kAppTitle;
 }
 
-void showAbout(core::Program& program) {
-    platform::messageBox(&program.frmPlayer(), aboutText(), platform::MbInformation,
-                         aboutCaption());
+void showAbout(MenuView& view) {
+    platform::messageBox(view.boxOwner, aboutText(), platform::MbInformation, aboutCaption());
 }
 
 }  // namespace menu

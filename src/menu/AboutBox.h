@@ -2,15 +2,13 @@
 
 #include <QString>
 
-namespace core {
-class Program;
-}
-
 namespace menu {
+
+class MenuView;
 
 // The about box's text and caption, and the box itself.
 QString aboutText();
 QString aboutCaption();
-void showAbout(core::Program& program);
+void showAbout(MenuView& view);
 
 }  // namespace menu

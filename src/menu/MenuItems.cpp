@@ -1,61 +1,54 @@
 #include "menu/MenuItems.h"
 
-#include "core/Program.h"
-#include "mainwindow/PlayerWindow.h"
-#include "mainwindow/TransportButtons.h"
-#include "mainwindow/VolumeControl.h"
 #include "menu/AboutBox.h"
+#include "menu/MenuView.h"
 #include "menu/PropertiesBox.h"
-#include "playback/OpenFile.h"
+#include "player/PlayerModel.h"
 
 namespace menu {
 
 namespace {
 
-// A transport item presses its button: the buttons act only on a left release after an
-// armed press.
-template <mainwindow::Button button>
-void pressButton(core::Program& program) {
-    program.state.clickArmed = platform::True;
-    mainwindow::imgButtons_MouseUp(program, mainwindow::indexOf(button), platform::LeftButton, 0, 0,
-                                   0);
+template <void (player::PlayerModel::*command)()>
+void give(MenuView& view) {
+    (view.model.*command)();
 }
 
-template <std::int16_t mouseButton>
-void stepVolume(core::Program& program) {
-    mainwindow::imgVolume_MouseUp(program, mouseButton, 0, 0, 0);
+template <int steps>
+void stepVolume(MenuView& view) {
+    view.model.stepVolume(steps);
 }
 
-void minimize(core::Program& program) {
-    program.frmPlayer().setWindowStateValue(platform::Window::Minimized);
+void openFile(MenuView& view) {
+    if (view.OpenRequested)
+        view.OpenRequested();
 }
 
-void exitProgram(core::Program& program) {
-    program.Shutdown();
+void minimize(MenuView& view) {
+    if (view.MinimizeRequested)
+        view.MinimizeRequested();
 }
 
-using mainwindow::Button;
+using player::PlayerModel;
 using Row = MenuItemRow;
 
 constexpr std::array<MenuItemRow, kMenuItemCount> kRows{{
-    {MenuItem::Open, 120, Row::Command, " Otevřít...", false, playback::OpenFile},
+    {MenuItem::Open, 120, Row::Command, " Otevřít...", false, openFile},
     {MenuItem::Properties, 360, Row::Command, " Vlastnosti", true, showFileProperties},
     {MenuItem::SeparatorBelowFile, 600, Row::Separator, nullptr, false, nullptr},
-    {MenuItem::VolumeUp, 1320, Row::Command, " Zesílit hlasitost o 10%", false,
-     stepVolume<platform::LeftButton>},
-    {MenuItem::VolumeDown, 1560, Row::Command, " Zeslabit hlasitost o 10%", false,
-     stepVolume<platform::RightButton>},
+    {MenuItem::VolumeUp, 1320, Row::Command, " Zesílit hlasitost o 10%", false, stepVolume<1>},
+    {MenuItem::VolumeDown, 1560, Row::Command, " Zeslabit hlasitost o 10%", false, stepVolume<-1>},
     {MenuItem::SeparatorBelowVolume, 1800, Row::Separator, nullptr, false, nullptr},
-    {MenuItem::Rewind, 2040, Row::Command, " Přetočit dozadu", true, pressButton<Button::Rewind>},
-    {MenuItem::Pause, 2280, Row::Command, " Pozastavit", true, pressButton<Button::Pause>},
-    {MenuItem::Play, 2520, Row::Command, " Přehrát", true, pressButton<Button::Play>},
-    {MenuItem::Stop, 2760, Row::Command, " Zastavit", true, pressButton<Button::Stop>},
+    {MenuItem::Rewind, 2040, Row::Command, " Přetočit dozadu", true, give<&PlayerModel::rewind>},
+    {MenuItem::Pause, 2280, Row::Command, " Pozastavit", true, give<&PlayerModel::pause>},
+    {MenuItem::Play, 2520, Row::Command, " Přehrát", true, give<&PlayerModel::play>},
+    {MenuItem::Stop, 2760, Row::Command, " Zastavit", true, give<&PlayerModel::stop>},
     {MenuItem::FastForward, 3000, Row::Command, " Přetočit dopředu", true,
-     pressButton<Button::FastForward>},
+     give<&PlayerModel::toEnd>},
     {MenuItem::SeparatorBelowTransport, 3240, Row::SolidSeparator, nullptr, false, nullptr},
     {MenuItem::About, 3480, Row::Command, " O programu", false, showAbout},
     {MenuItem::Minimize, 3720, Row::Command, " Minimalizovat", false, minimize},
-    {MenuItem::Exit, 3960, Row::Command, " Konec", false, exitProgram},
+    {MenuItem::Exit, 3960, Row::Command, " Konec", false, give<&PlayerModel::end>},
 }};
 
 constexpr std::array<MenuSwitchRow, kMenuSwitchCount> kSwitchRows{{

@@ -5,11 +5,9 @@
 
 #include "platform/controls/Units.h"
 
-namespace core {
-class Program;
-}
-
 namespace menu {
+
+class MenuView;
 
 // The menu's text items; the value is the item's index in the control array.
 enum class MenuItem : std::int16_t {
@@ -31,7 +29,8 @@ enum class MenuItem : std::int16_t {
 };
 inline constexpr std::int16_t kMenuItemCount = 15;
 
-// The menu's two switches; the value is the switch's index in the control array.
+// The menu's two switches; the value is the switch's index in the control array and the
+// player's switch it shows.
 enum class MenuSwitch : std::int16_t { OnTop, Repeat };
 inline constexpr std::int16_t kMenuSwitchCount = 2;
 
@@ -52,7 +51,7 @@ struct MenuItemRow {
     Kind kind;
     const char* caption;  // nullptr for a separator
     bool needsFile;       // greyed while no file is loaded
-    void (*run)(core::Program& program);
+    void (*run)(MenuView& view);
 };
 
 // The rows in the order they stand on screen.

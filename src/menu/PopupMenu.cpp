@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Program.h"
-#include "core/ScreenFit.h"
-#include "mainwindow/PlayerWindow.h"
 #include "menu/MenuItems.h"
+#include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
+#include "platform/ScreenFit.h"
+#include "player/PlayerModel.h"
 
 namespace menu {
 
@@ -21,8 +21,14 @@ void clearHighlight(PopupWindow& popup) {
         box->setBackColor(kRestColour);
 }
 
-void applyAlwaysOnTop(core::Program& program) {
-    program.frmPlayer().setTopmost(program.frmPopup().isOn(MenuSwitch::OnTop));
+// Whether an item can be used now: a command that needs a file only while one is loaded.
+bool usable(const MenuView& view, const MenuItemRow& row) {
+    return row.kind == MenuItemRow::Command && (!row.needsFile || view.model.fileLoaded());
+}
+
+void tellShown(MenuView& view, bool shown) {
+    if (view.ShownChanged)
+        view.ShownChanged(shown);
 }
 
 // An item the keyboard can reach: an enabled command label or a switch.
@@ -33,11 +39,10 @@ struct Reachable {
 };
 
 // The reachable items from top to bottom.
-std::vector<Reachable> reachableItems(PopupWindow& popup) {
+std::vector<Reachable> reachableItems(const MenuView& view) {
     std::vector<Reachable> items;
     for (const MenuItemRow& row : menuRows()) {
-        if (row.kind == MenuItemRow::Command &&
-            popup.controls().item(row.item).ForeColor() != kDisabledColour)
+        if (usable(view, row))
             items.push_back({false, indexOf(row.item), row.top});
     }
     for (const MenuSwitchRow& row : menuSwitchRows())
@@ -57,9 +62,9 @@ bool isHighlighted(PopupWindow& popup, const Reachable& item) {
 
 // Moves the highlight one reachable item down (+1) or up (-1), round at the ends; from no
 // highlight (or one on an item that became disabled), Down takes the first, Up the last.
-void moveHighlight(core::Program& program, int step) {
-    PopupWindow& popup = program.frmPopup();
-    const std::vector<Reachable> items = reachableItems(popup);
+void moveHighlight(MenuView& view, int step) {
+    PopupWindow& popup = view.frmPopup;
+    const std::vector<Reachable> items = reachableItems(view);
     if (items.empty())
         return;
     const int count = static_cast<int>(items.size());
@@ -73,24 +78,24 @@ void moveHighlight(core::Program& program, int step) {
     const Reachable& item = items[static_cast<size_t>(next)];
     auto& controls = popup.controls();
     if (item.isSwitch) {
-        chkPopup_MouseMove(program, item.index);
+        chkPopup_MouseMove(view, item.index);
         platform::announceCurrent(controls.switchBox(static_cast<MenuSwitch>(item.index)));
     } else {
-        lblPopup_MouseMove(program, item.index);
+        lblPopup_MouseMove(view, item.index);
         platform::announceCurrent(controls.item(static_cast<MenuItem>(item.index)));
     }
 }
 
 // Runs the highlighted item as a click on it does.
-void runHighlighted(core::Program& program) {
-    PopupWindow& popup = program.frmPopup();
-    for (const Reachable& item : reachableItems(popup)) {
+void runHighlighted(MenuView& view) {
+    PopupWindow& popup = view.frmPopup;
+    for (const Reachable& item : reachableItems(view)) {
         if (!isHighlighted(popup, item))
             continue;
         if (item.isSwitch) {
-            clickSwitch(program, static_cast<MenuSwitch>(item.index));
+            clickSwitch(view, static_cast<MenuSwitch>(item.index));
         } else {
-            lblPopup_Click(program, item.index);
+            lblPopup_Click(view, item.index);
         }
         return;
     }
@@ -98,44 +103,42 @@ void runHighlighted(core::Program& program) {
 
 }  // namespace
 
-void ShowPopupMenu(core::Program& program) {
+void ShowPopupMenu(MenuView& view) {
     int x = 0;
     int y = 0;
     platform::cursorPosition(x, y);
-    ShowPopupMenuAt(program, static_cast<float>(x) * platform::twipsPerPixelX(),
+    ShowPopupMenuAt(view, static_cast<float>(x) * platform::twipsPerPixelX(),
                     static_cast<float>(y) * platform::twipsPerPixelY());
 }
 
-void ShowPopupMenuAt(core::Program& program, platform::Twips left, platform::Twips top) {
-    PopupWindow& popup = program.frmPopup();
+void ShowPopupMenuAt(MenuView& view, platform::Twips left, platform::Twips top) {
+    PopupWindow& popup = view.frmPopup;
     // Opened again while open (a right click on the main window whose deactivation has not
     // arrived yet): close it first, as that deactivation would.
     if (popup.Visible())
-        Form_Deactivate(program);
+        Form_Deactivate(view);
 
     // Kept on the screen, as a menu off the screen cannot be used.
-    const core::ScreenPoint place =
-        core::menuPosition({left, top}, popup.Width(), popup.Height(), platform::screenAreas());
+    const platform::ScreenPoint place =
+        platform::menuPosition({left, top}, popup.Width(), popup.Height(), platform::screenAreas());
     popup.placeAt(place.Left, place.Top);
-    if (popup.isOn(MenuSwitch::OnTop))
-        program.frmPlayer().setTopmost(false);
+    tellShown(view, true);
     popup.showActivated();
 }
 
-void Form_Deactivate(core::Program& program) {
-    PopupWindow& popup = program.frmPopup();
+void Form_Deactivate(MenuView& view) {
+    PopupWindow& popup = view.frmPopup;
     popup.Hide();
     clearHighlight(popup);
-    applyAlwaysOnTop(program);
-    platform::processEvents();
+    tellShown(view, false);
 }
 
-void lblPopup_MouseMove(core::Program& program, std::int16_t Index) {
-    PopupWindow& popup = program.frmPopup();
+void lblPopup_MouseMove(MenuView& view, std::int16_t Index) {
+    PopupWindow& popup = view.frmPopup;
     if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().lblPopup.size()))
         return;
     platform::Label& label = *popup.controls().lblPopup[static_cast<size_t>(Index)];
-    if (isSeparator(static_cast<MenuItem>(Index)) || label.ForeColor() == kDisabledColour ||
+    if (!usable(view, menuRow(static_cast<MenuItem>(Index))) ||
         label.BackColor() == kHighlightColour) {
         return;
     }
@@ -143,8 +146,8 @@ void lblPopup_MouseMove(core::Program& program, std::int16_t Index) {
     label.setBackColor(kHighlightColour);
 }
 
-void chkPopup_MouseMove(core::Program& program, std::int16_t Index) {
-    PopupWindow& popup = program.frmPopup();
+void chkPopup_MouseMove(MenuView& view, std::int16_t Index) {
+    PopupWindow& popup = view.frmPopup;
     if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().chkPopup.size()))
         return;
     platform::CheckBox& box = *popup.controls().chkPopup[static_cast<size_t>(Index)];
@@ -154,50 +157,52 @@ void chkPopup_MouseMove(core::Program& program, std::int16_t Index) {
     box.setBackColor(kHighlightColour);
 }
 
-void lblPopup_Click(core::Program& program, std::int16_t Index) {
-    PopupWindow& popup = program.frmPopup();
-    if (Index < 0 || Index >= static_cast<std::int16_t>(popup.controls().lblPopup.size()))
+void lblPopup_Click(MenuView& view, std::int16_t Index) {
+    if (Index < 0 || Index >= static_cast<std::int16_t>(view.frmPopup.controls().lblPopup.size()))
         return;
     const MenuItemRow& row = menuRow(static_cast<MenuItem>(Index));
-    if (row.kind != MenuItemRow::Command ||
-        popup.controls().item(row.item).ForeColor() == kDisabledColour)
+    if (!usable(view, row))
         return;
-    Form_Deactivate(program);
-    row.run(program);
+    Form_Deactivate(view);
+    row.run(view);
 }
 
-void Form_KeyDown(core::Program& program, std::int16_t KeyCode, std::int16_t Shift) {
+void Form_KeyDown(MenuView& view, std::int16_t KeyCode, std::int16_t Shift) {
     if (KeyCode == platform::KeyEscape) {
-        Form_Deactivate(program);
+        Form_Deactivate(view);
         return;
     }
     if (Shift != 0)
         return;
     switch (KeyCode) {
         case platform::KeyDown:
-            moveHighlight(program, 1);
+            moveHighlight(view, 1);
             break;
         case platform::KeyUp:
-            moveHighlight(program, -1);
+            moveHighlight(view, -1);
             break;
         case platform::KeyReturn:
         case platform::KeySpace:
-            runHighlighted(program);
+            runHighlighted(view);
             break;
         default:
             break;
     }
 }
 
-void clickSwitch(core::Program& program, MenuSwitch which) {
-    PopupWindow& popup = program.frmPopup();
-    popup.setSwitchValue(which, popup.isOn(which) ? 0 : 1);
+void clickSwitch(MenuView& view, MenuSwitch which) {
+    const auto playerSwitch = static_cast<player::Switch>(which);
+    view.model.setSwitchValue(playerSwitch, view.model.isOn(playerSwitch) ? 0 : 1);
 }
 
-void chkPopup_Click(core::Program& program, std::int16_t Index) {
-    Form_Deactivate(program);
-    if (Index == indexOf(MenuSwitch::OnTop))
-        applyAlwaysOnTop(program);
+void chkPopup_Click(MenuView& view, std::int16_t Index) {
+    if (Index < 0 || Index >= kMenuSwitchCount)
+        return;
+    // The box changed itself (a click on it) or shows the model's change: the model takes the
+    // box's state, which in the second case it has already.
+    const auto which = static_cast<MenuSwitch>(Index);
+    view.model.setSwitchValue(static_cast<player::Switch>(which), view.frmPopup.switchValue(which));
+    Form_Deactivate(view);
 }
 
 }  // namespace menu

@@ -1,10 +1,9 @@
 #include "menu/PropertiesBox.h"
-#include "core/AppTitle.h"
-#include "core/Program.h"
-#include "mainwindow/PlayerWindow.h"
-#include "mainwindow/TrackInfo.h"
+
+#include "menu/MenuView.h"
 #include "platform/MessageBox.h"
-#include "platform/media/MediaPlayer.h"
+#include "player/AppTitle.h"
+#include "player/PlayerModel.h"
 
 namespace menu {
 
@@ -14,20 +13,13 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 }  // namespace
 
-QString FilePropertiesText(const platform::MediaPlayer& player) {
-    // Attributes that do not become readable in time are read as they are (empty), so the
-    // box still shows the file's path.
-    mainwindow::waitForAttributes(player);
-    const auto item = [&player](const char* name) {
-        return player.getItemInfo(QLatin1String(name));
-    };
-    return propertiesText({item("Bitrate"), player.durationString(), item("Author"), item("Title"),
-                           item("Album"), item("Description"), item("Genre"), item("WM/Year"),
-                           player.url()});
+QString FilePropertiesText(const player::TrackRecord& t) {
+    return propertiesText({t.bitrate, t.durationText, t.author, t.title, t.album, t.description,
+                           t.genre, t.year, t.path});
 }
 
 QString propertiesText(const FileProperties& p) {
-    QString text = QStringLiteral("Přehrávání: ") + mainwindow::bitrateText(p.bitrate) + kLineBreak;
+    QString text = QStringLiteral("Přehrávání: ") + player::bitrateText(p.bitrate) + kLineBreak;
     text += QStringLiteral("Délka skladby: ") + p.duration + kLineBreak;
     const std::pair<QString, const QString&> tags[] = {
         {QStringLiteral("Interpret: "), p.author}, {QStringLiteral("Skladba: "), p.title},
@@ -44,13 +36,12 @@ QString propertiesText(const FileProperties& p) {
 }
 
 QString filePropertiesCaption() {
-    return core::kAppTitle + QStringLiteral(" - vlastnosti souboru MP3");
+    return player::kAppTitle + QStringLiteral(" - vlastnosti souboru MP3");
 }
 
-void showFileProperties(core::Program& program) {
-    auto& player = program.frmPlayer();
-    const QString text = FilePropertiesText(player.WMP);
-    platform::messageBox(&player, text, platform::MbInformation, filePropertiesCaption());
+void showFileProperties(MenuView& view) {
+    platform::messageBox(view.boxOwner, FilePropertiesText(view.model.track()),
+                         platform::MbInformation, filePropertiesCaption());
 }
 
 }  // namespace menu

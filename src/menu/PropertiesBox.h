@@ -2,14 +2,13 @@
 
 #include <QString>
 
-namespace platform {
-class MediaPlayer;
-}
-namespace core {
-class Program;
+namespace player {
+struct TrackRecord;
 }
 
 namespace menu {
+
+class MenuView;
 
 // What the properties text is made of, as the player reports it.
 struct FileProperties {
@@ -25,9 +24,9 @@ struct FileProperties {
 };
 
 // The properties of the loaded file, line by line with CR LF between the lines.
-QString FilePropertiesText(const platform::MediaPlayer& player);
+QString FilePropertiesText(const player::TrackRecord& track);
 QString propertiesText(const FileProperties& properties);
 QString filePropertiesCaption();
-void showFileProperties(core::Program& program);
+void showFileProperties(MenuView& view);
 
 }  // namespace menu

@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/InstallLayout.h"
 #include "platform/controls/QtTerms.h"
@@ -133,6 +134,16 @@ bool windowsCanBePlaced() {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+std::shared_ptr<std::function<void()>> signalHandler;
+
+// Takes what the signal handler wrote; true when a signal had arrived.
+bool takeSignalBytes() {
+    char buffer[16];
+    bool any = false;
+    while (recv(signalPipe[0], buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+        any = true;
+    return any;
+}
 
 void onSignal(int) {
     const char byte = 1;
@@ -143,13 +154,13 @@ void onSignal(int) {
 
 void onEndRequested(std::function<void()> handler) {
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    signalHandler = shared;
     if (signalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [shared] {
-            char buffer[16];
-            [[maybe_unused]] const ssize_t n = read(signalPipe[0], buffer, sizeof buffer);
-            (*shared)();
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+            if (takeSignalBytes() && signalHandler)
+                (*signalHandler)();
         });
         struct sigaction action {};
         action.sa_handler = onSignal;
@@ -160,6 +171,11 @@ void onEndRequested(std::function<void()> handler) {
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [shared](QSessionManager&) { (*shared)(); });
+}
+
+void runPendingEndRequest() {
+    if (signalPipe[0] >= 0 && takeSignalBytes() && signalHandler)
+        (*signalHandler)();
 }
 
 }  // namespace platform

@@ -46,5 +46,8 @@ bool windowsCanBePlaced();
 // Runs handler on the UI thread when the process is asked to end (SIGTERM, SIGINT, SIGHUP)
 // or the desktop session ends.
 void onEndRequested(std::function<void()> handler);
+// Runs the handler now if a signal asking for the end has arrived and not been handled yet,
+// so start-up can end before it shows a window. Processes no other event.
+void runPendingEndRequest();
 
 }  // namespace platform

@@ -12,11 +12,13 @@
 #include <memory>
 
 #include "core/Program.h"
+#include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
+#include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/controls/WidgetAccess.h"
-#include "playback/FileState.h"
+#include "player/PlayerModel.h"
 
 // Every wait of the widget tests ends as soon as its condition holds; the limit only keeps a
 // broken test from hanging, so it is generous enough for a loaded two-core machine running
@@ -59,6 +61,9 @@ struct ProgramFixture {
     core::Program* operator->() { return program.get(); }
     mainwindow::PlayerWindow& player() { return program->frmPlayer(); }
     menu::PopupWindow& popup() { return program->frmPopup(); }
+    player::PlayerModel& model() { return program->model(); }
+    mainwindow::PlayerView& view() { return program->playerView(); }
+    menu::MenuView& menuView() { return program->menuView(); }
 
     static QString fixture(const QString& name) {
         return QDir(QStringLiteral(MELODECK_FIXTURES_DIR)).filePath(name);
@@ -66,9 +71,8 @@ struct ProgramFixture {
 
     // Opens a fixture as an accepted choice in the file dialog does, without playing it.
     void loadFile(const QString& name) {
-        player().WMP.setUrl(fixture(name));
-        platform::processEvents();
-        playback::ApplyFileState(*program, platform::True);
+        model().WMP.setUrl(fixture(name));
+        model().ApplyFileState(platform::True);
     }
 };
 

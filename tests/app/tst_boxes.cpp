@@ -12,7 +12,7 @@
 #include "menu/PropertiesBox.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
-#include "playback/FileState.h"
+#include "player/PlayerModel.h"
 
 namespace {
 
@@ -101,27 +101,27 @@ void BoxesTest::propertiesOfTaggedFile() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     QCOMPARE(
-        menu::FilePropertiesText(f.player().WMP),
+        menu::FilePropertiesText(player::readTrackRecord(f.model().WMP)),
         QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:03\r\n"
                        "Interpret: Some Artist\r\nSkladba: Title & More\r\nAlbum: Album One\r\n"
                        "Komentář: A comment\r\nŽánr: Rock\r\nRok: 2021\r\n\r\nURL: ") +
             ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
-    f.player().WMP.stop();
+    f.model().WMP.stop();
 }
 
 void BoxesTest::propertiesOfFileWithoutTags() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("notags-2s.mp3"));
-    QCOMPARE(menu::FilePropertiesText(f.player().WMP),
+    QCOMPARE(menu::FilePropertiesText(player::readTrackRecord(f.model().WMP)),
              QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:02\r\n\r\nURL: ") +
                  ProgramFixture::fixture(QStringLiteral("notags-2s.mp3")));
-    f.player().WMP.stop();
+    f.model().WMP.stop();
 }
 
 void BoxesTest::propertiesBoxCopiesWithCtrlC() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("notags-2s.mp3"));
-    const QString text = menu::FilePropertiesText(f.player().WMP);
+    const QString text = menu::FilePropertiesText(player::readTrackRecord(f.model().WMP));
     QString copied;
     bool ownedByMain = false;
     withNextMessageBox([&](QMessageBox& box) {
@@ -130,12 +130,12 @@ void BoxesTest::propertiesBoxCopiesWithCtrlC() {
         QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();
     });
-    menu::showFileProperties(*f);
+    menu::showFileProperties(f->menuView());
     QVERIFY(ownedByMain);
     const QString rule = QStringLiteral("---------------------------\n");
     QCOMPARE(copied, rule + menu::filePropertiesCaption() + u'\n' + rule + text + u'\n' + rule +
                          QStringLiteral("OK   \n") + rule);
-    f.player().WMP.stop();
+    f.model().WMP.stop();
 }
 
 void BoxesTest::aboutTextLayout() {
@@ -171,7 +171,7 @@ void BoxesTest::aboutBoxShowsTabsAndCopies() {
         QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();
     });
-    menu::showAbout(*f);
+    menu::showAbout(f->menuView());
     QCOMPARE(icon, QMessageBox::Information);
     // Shown with its line breaks and tabs; the copy keeps the text as built.
     QCOMPARE(shown, QString(menu::aboutText()).replace(kCrLf, QStringLiteral("\n")));

@@ -1,9 +1,9 @@
 // The program's arguments: which file is opened, and what is printed instead of starting.
 #include <QTest>
 
-#include "core/CommandLine.h"
+#include "adaptors/CommandLine.h"
 
-using core::CommandLine;
+using adaptors::CommandLine;
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -48,7 +48,7 @@ void CommandLineTest::arguments() {
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QString, file);
-    const CommandLine command = core::parseCommandLine(arguments, QStringLiteral("/home/u"));
+    const CommandLine command = adaptors::parseCommandLine(arguments, QStringLiteral("/home/u"));
     QCOMPARE(int(command.action), action);
     QCOMPARE(command.file, file);
     QCOMPARE(command.exitCode(), action == CommandLine::Fail ? 2 : 0);
@@ -56,14 +56,14 @@ void CommandLineTest::arguments() {
 
 void CommandLineTest::texts() {
     const QString folder = QStringLiteral("/home/u");
-    const CommandLine help = core::parseCommandLine({QStringLiteral("--help")}, folder);
+    const CommandLine help = adaptors::parseCommandLine({QStringLiteral("--help")}, folder);
     QVERIFY(help.text.startsWith(QStringLiteral("Použití: melodeck")));
     QVERIFY(help.text.contains(QStringLiteral("--version")));
-    QCOMPARE(core::parseCommandLine({QStringLiteral("--version")}, folder).text,
+    QCOMPARE(adaptors::parseCommandLine({QStringLiteral("--version")}, folder).text,
              QStringLiteral("Melodeck MP3 Player 0.0.7\n"));
 
     // One line, whatever the option holds.
-    const CommandLine error = core::parseCommandLine({QStringLiteral("--a\nb")}, folder);
+    const CommandLine error = adaptors::parseCommandLine({QStringLiteral("--a\nb")}, folder);
     QCOMPARE(error.text.count(u'\n'), 1);
     QVERIFY(error.text.endsWith(u'\n'));
     QVERIFY(error.text.contains(QStringLiteral("--a?b")));

@@ -22,22 +22,21 @@ const double kAny = qQNaN();
 
 // Brings the program into one of the states the table names.
 void enterState(ProgramFixture& f, const QString& state) {
-    auto& player = f.player();
     if (state == QLatin1String("no file"))
         return;
     f.loadFile(QStringLiteral("long-200s.mp3"));
-    player.WMP.play();
-    QTRY_COMPARE(player.WMP.playState(), kPlaying);
+    f.model().WMP.play();
+    QTRY_COMPARE(f.model().WMP.playState(), kPlaying);
     if (state == QLatin1String("stopped")) {
-        mainwindow::clickButton(*f, mainwindow::Button::Stop);
-        QTRY_COMPARE(player.WMP.playState(), kStopped);
+        mainwindow::clickButton(f->playerView(), mainwindow::Button::Stop);
+        QTRY_COMPARE(f.model().WMP.playState(), kStopped);
         return;
     }
     const bool nearTheEnd = state.endsWith(QLatin1String("near the end"));
-    mainwindow::seekTo(*f, nearTheEnd ? 197.0 : 20.0);
+    f->model().seekTo(nearTheEnd ? 197.0 : 20.0);
     if (state.startsWith(QLatin1String("paused"))) {
-        player.WMP.pause();
-        QTRY_COMPARE(player.WMP.playState(), kPaused);
+        f.model().WMP.pause();
+        QTRY_COMPARE(f.model().WMP.playState(), kPaused);
     }
 }
 
@@ -154,12 +153,12 @@ void KeyboardTest::mainWindowKeys() {
     enterState(f, state);
     if (QTest::currentTestFailed())
         return;
-    const int stateBefore = player.WMP.playState();
+    const int stateBefore = f.model().WMP.playState();
     const QString markBefore = player.controls().imgDisplay_Mark->ToolTipText();
 
     QTest::keyClick(widgetOf(&player), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QTRY_COMPARE(player.WMP.playState(), playState == 0 ? stateBefore : playState);
+    QTRY_COMPARE(f.model().WMP.playState(), playState == 0 ? stateBefore : playState);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark.isEmpty() ? markBefore : mark);
     if (!qIsNaN(position)) {
         // The bar shows where the seek went; a playing file may have moved on a little since.
@@ -167,7 +166,7 @@ void KeyboardTest::mainWindowKeys() {
                          player.controls().PB->Value() <= position + 1.5,
                      qPrintable(QString::number(player.controls().PB->Value())));
     }
-    QCOMPARE(player.WMP.volume(), volume);
+    QCOMPARE(f.model().WMP.volume(), volume);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("%1% hlasitost").arg(volume));
     QVERIFY(!f.popup().Visible());
     QVERIFY(!f->isShutDown());
@@ -189,7 +188,7 @@ void KeyboardTest::ctrlOOpensTheFileDialog() {
     QTimer::singleShot(0, &context, cancelWhenUp);
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
-    QCOMPARE(f->state.clickArmed, platform::False);
+    QCOMPARE(f->playerView().state.clickArmed, platform::False);
     // O alone opens nothing.
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_O);
     QVERIFY(!QApplication::activeModalWidget());
@@ -231,7 +230,7 @@ void KeyboardTest::menuNavigationSkipsDisabledItems() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 11"));
 
     // Up from no highlight takes the last item.
-    menu::Form_Deactivate(*f);
+    menu::Form_Deactivate(f->menuView());
     openMenuByKey(f);
     QTest::keyClick(widgetOf(&popup), Qt::Key_Up);
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 12"));
@@ -271,7 +270,7 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
     QTest::keyClick(widgetOf(&popup), Qt::Key_Return);
     QVERIFY(!popup.Visible());
-    QCOMPARE(player.WMP.volume(), 60);
+    QCOMPARE(f.model().WMP.volume(), 60);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
 
     // Space on "Vždy navrchu" ticks it, as a click does.
@@ -290,7 +289,7 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
     QTest::keyClick(widgetOf(&popup), Qt::Key_Enter);
     QVERIFY(!popup.Visible());
-    QTRY_COMPARE(player.WMP.playState(), kPlaying);
+    QTRY_COMPARE(f.model().WMP.playState(), kPlaying);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
 
     // Shift+Escape closes like Escape.
@@ -318,7 +317,7 @@ void KeyboardTest::noControlTakesTheFocus() {
         QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == widgetOf(&player));
     }
     QTest::keyClick(widgetOf(&player), Qt::Key_Up);
-    QCOMPARE(player.WMP.volume(), 60);
+    QCOMPARE(f.model().WMP.volume(), 60);
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -16,11 +16,11 @@
 #include <limits>
 
 #include "ProgramFixture.h"
+#include "adaptors/MediaControls.h"
+#include "mainwindow/OpenFile.h"
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
-#include "playback/MediaControls.h"
-#include "playback/OpenFile.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ void MediaControlsTest::setProperty(const QString& name, const QVariant& value) 
 void MediaControlsTest::playCzechFile() {
     const QDBusMessage reply = call(QStringLiteral("OpenUri"), {fileUri("czech-30s.mp3")});
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(program_->player().WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("PlaybackStatus")).toString(),
                               QStringLiteral("Playing"), kWait);
 }
@@ -247,8 +247,8 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
     call(QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/Track/1"))),
           qlonglong(0)});
-    QCOMPARE(player.WMP.playState(), 1);
-    QVERIFY(player.WMP.url().isEmpty());
+    QCOMPARE(program_->model().WMP.playState(), 1);
+    QVERIFY(program_->model().WMP.url().isEmpty());
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark);
     QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
 }
@@ -256,7 +256,7 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
 void MediaControlsTest::aFileWithoutTagsIsNamedByItsFile() {
     QCOMPARE(call(QStringLiteral("OpenUri"), {fileUri("notags-2s.mp3")}).type(),
              QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(program_->player().WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
     const QVariantMap data = metadata();
     QCOMPARE(data.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("notags-2s"));
     QVERIFY(!data.contains(QStringLiteral("xesam:artist")));
@@ -286,23 +286,23 @@ void MediaControlsTest::transportRequests() {
     playCzechFile();
     if (pausedFirst) {
         call(QStringLiteral("Pause"));
-        QCOMPARE(player.WMP.playState(), 2);
+        QCOMPARE(program_->model().WMP.playState(), 2);
     }
 
     listener_->changes.clear();
     QCOMPARE(call(method).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(player.WMP.playState(), state);
+    QCOMPARE(program_->model().WMP.playState(), state);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(),
              player.controls().imgButtons[static_cast<size_t>(button)]->ToolTipText());
-    QCOMPARE((*program_)->state.clickArmed, platform::False);
+    QCOMPARE(program_->view().state.clickArmed, platform::False);
     const QString status = state == 3   ? QStringLiteral("Playing")
                            : state == 2 ? QStringLiteral("Paused")
                                         : QStringLiteral("Stopped");
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("PlaybackStatus"), status), kWait);
     if (state == 1) {
         QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
-        QTRY_COMPARE_WITH_TIMEOUT((*program_)->state.pendingUserStops, 0, kWait);
-        QCOMPARE(player.WMP.playState(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(program_->model().pendingUserStops(), 0, kWait);
+        QCOMPARE(program_->model().WMP.playState(), 1);
     }
 }
 
@@ -334,10 +334,10 @@ void MediaControlsTest::volumeRequests() {
                                                 QByteArray::number(start) + '\n');
     service_ = (*program_)->mediaControls()->serviceName();
     auto& player = program_->player();
-    QCOMPARE(player.WMP.volume(), start);
+    QCOMPARE(program_->model().WMP.volume(), start);
 
     setProperty(QStringLiteral("Volume"), requested);
-    QCOMPARE(player.WMP.volume(), level);
+    QCOMPARE(program_->model().WMP.volume(), level);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QString::number(level) + QStringLiteral("% hlasitost"));
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), level / 100.0);
@@ -380,8 +380,8 @@ void MediaControlsTest::positionRequests() {
     playCzechFile();
     call(QStringLiteral("Pause"));
     listener_->seeks.clear();
-    mainwindow::seekTo(**program_, 10.0);
-    QCOMPARE(player.WMP.currentPosition(), 10.0);
+    program_->model().seekTo(10.0);
+    QCOMPARE(program_->model().WMP.currentPosition(), 10.0);
     QTRY_VERIFY_WITH_TIMEOUT(!listener_->seeks.isEmpty(), kWait);  // the window's seek
     listener_->seeks.clear();
 
@@ -395,10 +395,11 @@ void MediaControlsTest::positionRequests() {
         call(method, {QVariant::fromValue(QDBusObjectPath(id)), microseconds});
     }
     const double expected = position < 0 ? 10.0 : position;
-    QVERIFY2(std::abs(player.WMP.currentPosition() - expected) < 0.01,
-             qPrintable(QString::number(player.WMP.currentPosition())));
-    QCOMPARE(player.controls().PB->Value(), static_cast<float>(player.WMP.currentPosition()));
-    QCOMPARE(player.WMP.playState(), 2);
+    QVERIFY2(std::abs(program_->model().WMP.currentPosition() - expected) < 0.01,
+             qPrintable(QString::number(program_->model().WMP.currentPosition())));
+    QCOMPARE(player.controls().PB->Value(),
+             static_cast<float>(program_->model().WMP.currentPosition()));
+    QCOMPARE(program_->model().WMP.playState(), 2);
     // A signal sent during the request comes before this answer.
     QCOMPARE(std::llround(property(QStringLiteral("Position")).toLongLong() / 1e5),
              std::llround(expected * 10));
@@ -426,8 +427,8 @@ void MediaControlsTest::openUriRequests_data() {
     QTest::newRow("missing file") << fileUri("no-such-file.mp3") << true << czech;
     QTest::newRow("a folder") << fileUri("directory.mp3") << true << czech;
     QTest::newRow("not a URI") << "::" << true << czech;
-    // As the dialog's choice of such a file: the file playing is closed and the user told.
-    QTest::newRow("not MP3") << fileUri("text.mp3") << false << "";
+    // Refused before anything changes: the song plays on, and no box waits for an answer.
+    QTest::newRow("not MP3") << fileUri("text.mp3") << true << czech;
 }
 
 void MediaControlsTest::openUriRequests() {
@@ -456,7 +457,7 @@ void MediaControlsTest::openUriRequests() {
     if (playing.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(message, QStringLiteral("Tento soubor není ve formátu MP3!"),
                                   kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(player.WMP.url().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(program_->model().WMP.url().isEmpty(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShown, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWait);
         QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
@@ -464,18 +465,18 @@ void MediaControlsTest::openUriRequests() {
         QCOMPARE(property(QStringLiteral("CanPlay")).toBool(), false);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(player.WMP.url(), ProgramFixture::fixture(playing), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(player.WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.url(), ProgramFixture::fixture(playing), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
     const QString after =
         metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
     QCOMPARE(after == before, refused);
     if (!refused) {
         // The first file's id is stale now.
         call(QStringLiteral("Pause"));
-        const double position = player.WMP.currentPosition();
+        const double position = program_->model().WMP.currentPosition();
         call(QStringLiteral("SetPosition"),
              {QVariant::fromValue(QDBusObjectPath(before)), qlonglong(2'000'000)});
-        QCOMPARE(player.WMP.currentPosition(), position);
+        QCOMPARE(program_->model().WMP.currentPosition(), position);
     }
 }
 
@@ -484,24 +485,25 @@ void MediaControlsTest::changesInTheWindowArePassedOn() {
     playCzechFile();
 
     // A click on the window's pause button.
-    mainwindow::imgButtons_MouseDown(**program_, 1, platform::LeftButton, 0, 0, 0);
-    mainwindow::imgButtons_MouseUp(**program_, 1, platform::LeftButton, 0, 0, 0);
+    mainwindow::imgButtons_MouseDown(program_->view(), 1, platform::LeftButton, 0, 0, 0);
+    mainwindow::imgButtons_MouseUp(program_->view(), 1, platform::LeftButton, 0, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         listener_->heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")), kWait);
 
     // A click on the speaker.
-    mainwindow::imgVolume_MouseUp(**program_, platform::LeftButton, 0, 0, 0);
+    mainwindow::imgVolume_MouseUp(program_->view(), platform::LeftButton, 0, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("Volume"), 0.6), kWait);
 
     // A release on the position bar.
     listener_->seeks.clear();
-    mainwindow::PB_MouseUp(**program_, platform::LeftButton, 0, player.controls().PB->Width() / 2,
-                           0);
+    mainwindow::PB_MouseUp(program_->view(), platform::LeftButton, 0,
+                           player.controls().PB->Width() / 2, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!listener_->seeks.isEmpty(), kWait);
-    QVERIFY(std::abs(listener_->seeks.constLast() / 1e6 - player.WMP.currentPosition()) < 0.01);
+    QVERIFY(std::abs(listener_->seeks.constLast() / 1e6 - program_->model().WMP.currentPosition()) <
+            0.01);
 
     // Back to the no-file look, as after a media error.
-    playback::ApplyFileState(**program_, platform::False);
+    program_->model().ApplyFileState(platform::False);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("CanPlay"), false), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("Metadata"), QVariantMap()), kWait);
 }
@@ -521,11 +523,11 @@ void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
         dialog->reject();
     });
     watcher.start();
-    playback::clickLogo(**program_);
+    mainwindow::clickLogo(program_->view());
     QVERIFY(asked);
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QCoreApplication::processEvents();
-    QVERIFY(program_->player().WMP.url().isEmpty());
+    QVERIFY(program_->model().WMP.url().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -14,7 +14,7 @@
 #include "menu/PopupMenu.h"
 #include "menu/PropertiesBox.h"
 #include "platform/Desktop.h"
-#include "playback/FileState.h"
+#include "player/PlayerModel.h"
 
 using menu::kDisabledColour;
 using menu::kEnabledColour;
@@ -55,7 +55,7 @@ QString highlighted(menu::PopupWindow& popup) {
 
 void openMenuAt(core::Program& program, QPoint globalPixels) {
     QCursor::setPos(globalPixels);
-    menu::ShowPopupMenu(program);
+    menu::ShowPopupMenu(program.menuView());
     QVERIFY(QTest::qWaitForWindowActive(widgetOf(&program.frmPopup()), kWaitLimit));
 }
 
@@ -295,7 +295,7 @@ void MenuTest::reopenedMenuShowsNoHighlight() {
     auto& popup = f.popup();
     openMenuAt(*f, {100, 100});
     hover(popup.controls().chkPopup[1]);
-    menu::Form_Deactivate(*f);
+    menu::Form_Deactivate(f->menuView());
     QVERIFY(!popup.Visible());
     QCOMPARE(highlighted(popup), QString());
     openMenuAt(*f, {120, 90});
@@ -381,12 +381,12 @@ void MenuTest::refusedClicks() {
     hover(popup.controls().lblPopup[13]);
     const platform::Picture mark = player.controls().imgDisplay_Mark->picture();
     click(popup.controls().lblPopup[static_cast<size_t>(index)]);
-    menu::lblPopup_Click(*f, static_cast<std::int16_t>(index));
+    menu::lblPopup_Click(f->menuView(), static_cast<std::int16_t>(index));
     QVERIFY(popup.Visible());
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
-    QCOMPARE(f->state.clickArmed, platform::False);
-    QCOMPARE(player.WMP.url(), QString());
+    QCOMPARE(f->playerView().state.clickArmed, platform::False);
+    QCOMPARE(f.model().WMP.url(), QString());
 }
 
 void MenuTest::playItemActsLikeArmedPlayRelease() {
@@ -394,7 +394,7 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     auto& popup = f.popup();
     auto& player = f.player();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
-    player.WMP.stop();
+    f.model().WMP.stop();
     player.controls().imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
     player.controls().imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
     openMenuAt(*f, {100, 100});
@@ -407,10 +407,10 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     QCOMPARE(player.controls().imgButtons[2]->picture(), player.imgList.ListImages(2 + 1));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(2 + 22));
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
-    QCOMPARE(f->state.clickArmed, platform::False);
-    QCOMPARE(f->state.buttonHeld, platform::False);
-    QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Playing));
-    player.WMP.stop();
+    QCOMPARE(f->playerView().state.clickArmed, platform::False);
+    QCOMPARE(f->playerView().state.buttonHeld, platform::False);
+    QTRY_COMPARE(f.model().WMP.playState(), int(platform::MediaPlayer::Playing));
+    f.model().WMP.stop();
 }
 
 void MenuTest::transportItems_data() {
@@ -434,12 +434,12 @@ void MenuTest::transportItems() {
     const int button = index - 4;
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(button + 22));
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), tooltip);
-    QCOMPARE(f->state.clickArmed, platform::False);
+    QCOMPARE(f->playerView().state.clickArmed, platform::False);
     if (index != 5) {
-        QCOMPARE(f->state.pendingUserStops, std::int16_t{1});
-        QTRY_COMPARE(player.WMP.playState(), int(platform::MediaPlayer::Stopped));
+        QCOMPARE(f->model().pendingUserStops(), std::int16_t{1});
+        QTRY_COMPARE(f.model().WMP.playState(), int(platform::MediaPlayer::Stopped));
     }
-    player.WMP.stop();
+    f.model().WMP.stop();
 }
 
 void MenuTest::volumeItems_data() {
@@ -460,14 +460,14 @@ void MenuTest::volumeItems() {
     auto& player = f.player();
     if (!file.isEmpty())
         f.loadFile(file);
-    const int before = player.WMP.volume();
+    const int before = f.model().WMP.volume();
     openMenuAt(*f, {100, 100});
     click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
     QVERIFY(!f.popup().Visible());
-    QCOMPARE(player.WMP.volume(), before + change);
+    QCOMPARE(f.model().WMP.volume(), before + change);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QStringLiteral("%1% hlasitost").arg(before + change));
-    player.WMP.stop();
+    f.model().WMP.stop();
 }
 
 void MenuTest::minimize() {
@@ -546,14 +546,14 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
     ProgramFixture f("[General]\r\nRepeat=0\r\n");
     auto& popup = f.popup();
     auto& player = f.player();
-    const int volume = player.WMP.volume();
+    const int volume = f.model().WMP.volume();
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[1]);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::Repeat).Value(), std::int16_t{1});
     QVERIFY(!popup.Visible());
     QVERIFY(!player.isTopmost());
-    QCOMPARE(player.WMP.volume(), volume);
-    QCOMPARE(player.WMP.url(), QString());
+    QCOMPARE(f.model().WMP.volume(), volume);
+    QCOMPARE(f.model().WMP.url(), QString());
 }
 
 void MenuTest::switchHandlerRunsWhenProgramSetsState() {
@@ -572,7 +572,7 @@ void MenuTest::switchHandlerRunsWhenProgramSetsState() {
 void MenuTest::propertiesItemShowsBox() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("tone-3s.mp3"));
-    const QString expected = menu::FilePropertiesText(f.player().WMP);
+    const QString expected = menu::FilePropertiesText(player::readTrackRecord(f.model().WMP));
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
     answerNextBox(seen, widgetOf(&f.popup()));
@@ -582,7 +582,7 @@ void MenuTest::propertiesItemShowsBox() {
     QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.parent, widgetOf(&f.player()));
-    f.player().WMP.stop();
+    f.model().WMP.stop();
 }
 
 void MenuTest::aboutItemShowsBox() {

@@ -16,15 +16,14 @@
 
 #include "ProgramFixture.h"
 #include "mainwindow/FormMouse.h"
+#include "mainwindow/OpenFile.h"
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TrackInfo.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
-#include "playback/ClockTick.h"
-#include "playback/FileState.h"
-#include "playback/OpenFile.h"
+#include "player/PlayerModel.h"
 
 using platform::False;
 using platform::True;
@@ -33,15 +32,15 @@ namespace {
 
 void loadAndPlay(ProgramFixture& program, const QString& fixture) {
     program.loadFile(fixture);
-    program.player().WMP.play();
+    program.model().WMP.play();
 }
 
 void release(core::Program& program, std::int16_t index, std::int16_t button = 1) {
-    mainwindow::imgButtons_MouseUp(program, index, button, 0, 0, 0);
+    mainwindow::imgButtons_MouseUp(program.playerView(), index, button, 0, 0, 0);
 }
 
 void click(core::Program& program, std::int16_t index) {
-    mainwindow::imgButtons_MouseDown(program, index, 1, 0, 0, 0);
+    mainwindow::imgButtons_MouseDown(program.playerView(), index, 1, 0, 0, 0);
     release(program, index);
 }
 
@@ -198,7 +197,7 @@ void PlaybackTest::bitrateText_data() {
 void PlaybackTest::bitrateText() {
     QFETCH(QString, bitrate);
     QFETCH(QString, text);
-    QCOMPARE(mainwindow::bitrateText(bitrate), text);
+    QCOMPARE(player::bitrateText(bitrate), text);
 }
 
 void PlaybackTest::trackLine_data() {
@@ -213,8 +212,7 @@ void PlaybackTest::trackLine() {
     QFETCH(QString, line);
     platform::MediaPlayer player;
     player.setUrl(ProgramFixture::fixture(fixture));
-    platform::processEvents();
-    QCOMPARE(mainwindow::TrackInfoText(player), line);
+    QCOMPARE(mainwindow::TrackInfoText(player::readTrackRecord(player)), line);
 }
 
 void PlaybackTest::tooltipTime_data() {
@@ -268,16 +266,16 @@ void PlaybackTest::fileLoadedLook() {
     QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
     QCOMPARE(player.controls().picDisplay->Width(), player.controls().lbl_Info->Width() + 20);
     QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
-    QCOMPARE(player.controls().lengthTime().Caption(), player.WMP.durationString());
+    QCOMPARE(player.controls().lengthTime().Caption(), program.model().WMP.durationString());
     QVERIFY(player.controls().positionTime().Visible() && player.controls().lengthTime().Visible());
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
     QVERIFY(player.controls().PB->Enabled());
     for (int i : {1, 4, 5, 6, 7, 8}) {
         QCOMPARE(program.popup().controls().lblPopup[static_cast<size_t>(i)]->ForeColor(),
                  menu::kEnabledColour);
     }
-    QVERIFY(player.Timer1.Enabled());
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QVERIFY(program.model().Timer1.Enabled());
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
 }
 
 // The media component announces a length that became exact only after the file state was
@@ -287,13 +285,13 @@ void PlaybackTest::lateLengthUpdatesTheLabelAndTheBar() {
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     player.showLength(QStringLiteral("05:08"), 308.0f);
-    emit player.WMP.DurationChange();
+    emit program.model().WMP.DurationChange();
     QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("00:03"));
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
 
-    playback::ApplyFileState(*program, False);
+    program->model().ApplyFileState(False);
     player.showLength(QStringLiteral("05:08"), 308.0f);
-    emit player.WMP.DurationChange();
+    emit program.model().WMP.DurationChange();
     QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("05:08"));
     QCOMPARE(player.controls().PB->Max(), 308.0f);
 }
@@ -312,16 +310,16 @@ void PlaybackTest::coldLargeVbrShowsItsExactLength() {
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("long-vbr-noxing.mp3"));
     QTRY_COMPARE(player.controls().lengthTime().Caption(), QStringLiteral("10:07"));
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(player.WMP.duration()));
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
     const float x = player.controls().PB->Width() * 0.9f;
-    mainwindow::PB_MouseUp(*program, 1, 0, x, 0);
+    mainwindow::PB_MouseUp(program->playerView(), 1, 0, x, 0);
     const double expected =
         mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(), x);
     QVERIFY(expected > 540.0);
-    QVERIFY2(qAbs(player.WMP.currentPosition() - expected) < 0.5,
-             qPrintable(QString::number(player.WMP.currentPosition())));
-    QCOMPARE(player.WMP.playState(), 3);
+    QVERIFY2(qAbs(program.model().WMP.currentPosition() - expected) < 0.5,
+             qPrintable(QString::number(program.model().WMP.currentPosition())));
+    QCOMPARE(program.model().WMP.playState(), 3);
 }
 
 void PlaybackTest::noFileLookTwice() {
@@ -331,8 +329,8 @@ void PlaybackTest::noFileLookTwice() {
     const QString length = player.controls().lengthTime().Caption();
     const float max = player.controls().PB->Max();
     for (int round = 0; round < 2; ++round) {
-        playback::ApplyFileState(*program, False);
-        QCOMPARE(player.WMP.url(), QString());
+        program->model().ApplyFileState(False);
+        QCOMPARE(program.model().WMP.url(), QString());
         for (int i = 0; i <= 4; ++i) {
             QCOMPARE(pictureName(*program, i), entry(*program, i + 27));
             QVERIFY(!player.controls().imgButtons[static_cast<size_t>(i)]->Enabled());
@@ -351,67 +349,67 @@ void PlaybackTest::noFileLookTwice() {
     }
     // Without a file the bar shows no time under the pointer.
     player.controls().PB->setToolTipText(QStringLiteral("unchanged"));
-    mainwindow::PB_MouseMove(*program, 0, 0, 100, 0);
+    mainwindow::PB_MouseMove(program->playerView(), 0, 0, 100, 0);
     QCOMPARE(player.controls().PB->ToolTipText(), QStringLiteral("unchanged"));
 }
 
 void PlaybackTest::stripRestartsOnlyBelowZero() {
     ProgramFixture program;
     auto& player = program.player();
-    player.Timer1.setEnabled(false);
-    playback::Timer1_Timer(*program);
+    program.model().Timer1.setEnabled(false);
+    program->model().Timer1_Timer();
     QCOMPARE(player.controls().picDisplay->Left(), 2525.0f);
     player.controls().picDisplay->setLeft(30 - player.controls().picDisplay->Width());
-    playback::Timer1_Timer(*program);
+    program->model().Timer1_Timer();
     QCOMPARE(player.controls().picDisplay->Left() + player.controls().picDisplay->Width(), 0.0f);
-    playback::Timer1_Timer(*program);
+    program->model().Timer1_Timer();
     QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
 }
 
 void PlaybackTest::hoverPressRelease() {
     ProgramFixture program;
-    auto& state = program->state;
+    auto& state = program.view().state;
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
 
-    mainwindow::imgButtons_MouseMove(*program, 1, 0, 0, 0, 0);
+    mainwindow::imgButtons_MouseMove(program->playerView(), 1, 0, 0, 0, 0);
     QCOMPARE(pictureName(*program, 1), entry(*program, 9));
     QCOMPARE(state.hoveredButton, std::int16_t{1});
-    mainwindow::Form_MouseMove(*program, 0, 0, 0, 0);
+    mainwindow::Form_MouseMove(program->playerView(), 0, 0, 0, 0);
     QCOMPARE(pictureName(*program, 1), entry(*program, 2));
     QCOMPARE(state.hoveredButton, std::int16_t{10});
-    mainwindow::Form_MouseMove(*program, 0, 0, 0, 0);
+    mainwindow::Form_MouseMove(program->playerView(), 0, 0, 0, 0);
     QCOMPARE(state.hoveredButton, std::int16_t{10});
 
     // Held: other buttons and the skin change nothing.
-    mainwindow::imgButtons_MouseDown(*program, 3, 1, 0, 0, 0);
+    mainwindow::imgButtons_MouseDown(program->playerView(), 3, 1, 0, 0, 0);
     QCOMPARE(pictureName(*program, 3), entry(*program, 18));
     QCOMPARE(state.buttonHeld, True);
     QCOMPARE(state.clickArmed, True);
-    mainwindow::imgButtons_MouseMove(*program, 4, 1, 0, 0, 0);
+    mainwindow::imgButtons_MouseMove(program->playerView(), 4, 1, 0, 0, 0);
     QCOMPARE(pictureName(*program, 4), entry(*program, 5));
     QCOMPARE(state.hoveredButton, std::int16_t{10});
-    mainwindow::Form_MouseMove(*program, 1, 0, 0, 0);
+    mainwindow::Form_MouseMove(program->playerView(), 1, 0, 0, 0);
     QCOMPARE(pictureName(*program, 3), entry(*program, 18));
 
     // A release off the button still acts: stop, with its mark and tooltip.
-    mainwindow::imgButtons_MouseUp(*program, 3, 1, 0, 9999, 9999);
+    mainwindow::imgButtons_MouseUp(program->playerView(), 3, 1, 0, 9999, 9999);
     QCOMPARE(pictureName(*program, 3), entry(*program, 4));
     QCOMPARE(program.player().controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
     QCOMPARE(program.player().controls().imgDisplay_Mark->ToolTipText(),
              QStringLiteral("Zastavit"));
     QCOMPARE(state.buttonHeld, False);
     QCOMPARE(state.clickArmed, False);
-    QTRY_COMPARE(program.player().WMP.playState(), 1);
+    QTRY_COMPARE(program.model().WMP.playState(), 1);
 }
 
 void PlaybackTest::releasesThatDoNotAct() {
     ProgramFixture program;
-    auto& state = program->state;
+    auto& state = program.view().state;
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(program.player().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
 
     // A right press and release: nothing but the held flag.
-    mainwindow::imgButtons_MouseDown(*program, 1, 2, 0, 0, 0);
+    mainwindow::imgButtons_MouseDown(program->playerView(), 1, 2, 0, 0, 0);
     QCOMPARE(pictureName(*program, 1), entry(*program, 2));
     state.buttonHeld = True;
     state.clickArmed = True;
@@ -421,25 +419,25 @@ void PlaybackTest::releasesThatDoNotAct() {
 
     // An unarmed left release changes nothing, not even the picture.
     state.clickArmed = False;
-    mainwindow::imgButtons_MouseMove(*program, 1, 0, 0, 0, 0);
+    mainwindow::imgButtons_MouseMove(program->playerView(), 1, 0, 0, 0, 0);
     release(*program, 1);
     QCOMPARE(pictureName(*program, 1), entry(*program, 9));
-    QCOMPARE(program.player().WMP.playState(), 3);
+    QCOMPARE(program.model().WMP.playState(), 3);
 
     // A left release after a right click on the logo acts: the logo armed it.
-    playback::imgLogo_MouseDown(*program, 2, 0, 0, 0);
-    playback::imgLogo_MouseUp(*program, 2, 0, 0, 0);
+    mainwindow::imgLogo_MouseDown(program->playerView(), 2, 0, 0, 0);
+    mainwindow::imgLogo_MouseUp(program->playerView(), 2, 0, 0, 0);
     QCOMPARE(state.clickArmed, True);
     release(*program, 1);
     QCOMPARE(state.clickArmed, False);
-    QTRY_COMPARE(program.player().WMP.playState(), 2);
+    QTRY_COMPARE(program.model().WMP.playState(), 2);
 }
 
 void PlaybackTest::transportCommands() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
 
     click(*program, 0);  // rewind
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
@@ -449,24 +447,24 @@ void PlaybackTest::transportCommands() {
     QCOMPARE(player.controls().imgDisplay_Mark->Left(), 3480.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->Top(), 1155.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
-    QTRY_COMPARE(player.WMP.playState(), 1);
-    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
+    QTRY_COMPARE(program.model().WMP.playState(), 1);
+    QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
 
     click(*program, 2);
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
     QCOMPARE(widgetOf(player.controls().imgDisplay_Mark)->size(), QSize(8, 8));
 
     click(*program, 4);  // fast forward
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Max());
     QCOMPARE(player.controls().positionTime().Caption(), player.controls().lengthTime().Caption());
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 26));
-    QTRY_COMPARE(player.WMP.playState(), 1);
+    QTRY_COMPARE(program.model().WMP.playState(), 1);
 
     // Play after fast forward starts from the beginning with an empty bar.
     click(*program, 2);
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    QVERIFY(player.WMP.currentPosition() < 1.0);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QVERIFY(program.model().WMP.currentPosition() < 1.0);
 
     const QString markBefore = player.controls().imgDisplay_Mark->picture().name();
     click(*program, 5);  // minimize leaves the mark as it was
@@ -476,18 +474,17 @@ void PlaybackTest::transportCommands() {
 
 void PlaybackTest::pauseThenPlayResumes() {
     ProgramFixture program;
-    auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
+    QTRY_VERIFY(program.model().WMP.currentPosition() > 0.5);
     click(*program, 1);
-    QTRY_COMPARE(player.WMP.playState(), 2);
+    QTRY_COMPARE(program.model().WMP.playState(), 2);
     // The fade-out and the device's buffer are still heard: then the position holds.
-    QVERIFY(positionComesToRest(player.WMP));
-    const double paused = player.WMP.currentPosition();
+    QVERIFY(positionComesToRest(program.model().WMP));
+    const double paused = program.model().WMP.currentPosition();
     click(*program, 2);
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    QVERIFY(player.WMP.currentPosition() >= paused - 0.05);
-    QTRY_VERIFY(player.WMP.currentPosition() > paused + 0.1);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QVERIFY(program.model().WMP.currentPosition() >= paused - 0.05);
+    QTRY_VERIFY(program.model().WMP.currentPosition() > paused + 0.1);
 }
 
 void PlaybackTest::endOfFile_data() {
@@ -505,14 +502,15 @@ void PlaybackTest::endOfFile() {
         .switchBox(menu::MenuSwitch::Repeat)
         .setValue(static_cast<std::int16_t>(repeat));
     loadAndPlay(program, QStringLiteral("short-1s.mp3"));
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    QTRY_VERIFY(player.WMP.currentPosition() > 0.5);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_VERIFY(program.model().WMP.currentPosition() > 0.5);
     if (repeat) {
         // Played again from the beginning, the display left as it was.
-        QTRY_VERIFY(player.WMP.currentPosition() < 0.4 && player.WMP.playState() == 3);
+        QTRY_VERIFY(program.model().WMP.currentPosition() < 0.4 &&
+                    program.model().WMP.playState() == 3);
         QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 24));
     } else {
-        QTRY_COMPARE(player.WMP.playState(), 1);
+        QTRY_COMPARE(program.model().WMP.playState(), 1);
         QTRY_COMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
         QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
         QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
@@ -539,22 +537,23 @@ void PlaybackTest::userStopsWithRepeatDoNotRestart() {
     auto& player = program.player();
     program.popup().controls().switchBox(menu::MenuSwitch::Repeat).setValue(1);
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
     // All clicks before any of their notifications is handled, as in one batch of events.
     for (const std::int16_t button : buttons)
         click(*program, button);
-    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
+    QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
     QCoreApplication::processEvents();
-    QCOMPARE(player.WMP.playState(), 1);
+    QCOMPARE(program.model().WMP.playState(), 1);
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(),
              entry(*program, buttons.back() + 22));
 
     // The end of the file is still told apart afterwards.
     click(*program, 2);
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    player.WMP.setCurrentPosition(player.WMP.duration());  // as if played to the end
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    QVERIFY(player.WMP.currentPosition() < 1.0);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    program.model().WMP.setCurrentPosition(
+        program.model().WMP.duration());  // as if played to the end
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QVERIFY(program.model().WMP.currentPosition() < 1.0);
 }
 
 void PlaybackTest::mediaErrorReturnsToNoFileLook() {
@@ -565,14 +564,14 @@ void PlaybackTest::mediaErrorReturnsToNoFileLook() {
     answers.arm();
     QString lookWhenShown;
     QTimer::singleShot(10, qApp, [&] { lookWhenShown = player.controls().lbl_Info->Caption(); });
-    emit player.WMP.MediaError();
+    emit program.model().WMP.MediaError();
     QTRY_COMPARE(answers.messages.size(), 1);
     QCOMPARE(
         answers.messages.front(),
         QStringLiteral("Melodeck MP3 Player 0.0.7|Nastala chyba při přehrávání souboru - nelze "
                        "přehrát!"));
     QCOMPARE(lookWhenShown, QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
-    QCOMPARE(player.WMP.url(), QString());
+    QCOMPARE(program.model().WMP.url(), QString());
     QVERIFY(!player.controls().imgButtons[2]->Enabled());
 }
 
@@ -595,10 +594,11 @@ void PlaybackTest::volumeSteps() {
     QFETCH(QString, shown);
     ProgramFixture program;
     auto& player = program.player();
-    player.WMP.setVolume(start);
-    mainwindow::imgVolume_MouseUp(*program, static_cast<std::int16_t>(button), 0, 0, 0);
+    program.model().WMP.setVolume(start);
+    mainwindow::imgVolume_MouseUp(program->playerView(), static_cast<std::int16_t>(button), 0, 0,
+                                  0);
     QCOMPARE(player.controls().lblStatus->Caption(), shown);
-    QCOMPARE(player.controls().imgVolume->Tag(), QString::number(player.WMP.volume()));
+    QCOMPARE(player.controls().imgVolume->Tag(), QString::number(program.model().WMP.volume()));
 }
 
 void PlaybackTest::volumeByRealClicks() {
@@ -618,22 +618,24 @@ void PlaybackTest::openFileDialogLoop() {
     answers.files = QStringList{ProgramFixture::fixture(QStringLiteral("text.mp3")),
                                 ProgramFixture::fixture(QStringLiteral("tone-3s.mp3"))};
     answers.arm();
-    playback::imgLogo_MouseDown(*program, 1, 0, 0, 0);
-    playback::imgLogo_MouseUp(*program, 1, 0, 0, 0);
+    mainwindow::imgLogo_MouseDown(program->playerView(), 1, 0, 0, 0);
+    mainwindow::imgLogo_MouseUp(program->playerView(), 1, 0, 0, 0);
+    // The message comes from the event loop, once the window shows the refusal.
+    QTRY_COMPARE(program.model().WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(
         answers.messages,
         QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
-    QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QVERIFY(player.controls().positionTime().Visible());
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
 
     // A rejected file while one plays: the no-file look, then the dialog again; cancel.
     answers.files = QStringList{ProgramFixture::fixture(QStringLiteral("wave.mp3")), QString()};
     answers.messages.clear();
-    playback::OpenFile(*program);
-    QCOMPARE(answers.messages.size(), 1);
-    QCOMPARE(player.WMP.url(), QString());
+    mainwindow::OpenFile(program->playerView());
+    QTRY_COMPARE(answers.messages.size(), 1);
+    QTRY_VERIFY(answers.files.isEmpty());  // the dialog came back and was cancelled
+    QCOMPARE(program.model().WMP.url(), QString());
     QVERIFY(!player.controls().positionTime().Visible());
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("wave.mp3")));
 }
@@ -646,51 +648,59 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     ModalAnswers answers;
     answers.files = QStringList{QString()};
     answers.arm();
-    playback::OpenFile(*program);
+    mainwindow::OpenFile(program->playerView());
     QVERIFY(answers.messages.isEmpty());
-    QCOMPARE(player.WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QCOMPARE(program.model().WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.controls().lbl_Info->Caption(), line);
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
 }
 
 void PlaybackTest::openPath_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("plays");
+    QTest::addColumn<QString>("message");
     const QString fixtures = QStringLiteral(MELODECK_FIXTURES_DIR);
-    QTest::newRow("mp3") << ProgramFixture::fixture(QStringLiteral("short-1s.mp3")) << true;
-    QTest::newRow("text") << ProgramFixture::fixture(QStringLiteral("text.mp3")) << false;
-    QTest::newRow("missing") << fixtures + QStringLiteral("/no such file.mp3") << false;
-    QTest::newRow("folder") << fixtures << false;
-    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("mp3") << ProgramFixture::fixture(QStringLiteral("short-1s.mp3")) << true
+                         << QString();
+    QTest::newRow("text") << ProgramFixture::fixture(QStringLiteral("text.mp3")) << false
+                          << QStringLiteral(
+                                 "Soubor „text.mp3“:\nTento soubor není ve formátu MP3!");
+    QTest::newRow("missing") << fixtures + QStringLiteral("/no such file.mp3") << false
+                             << QStringLiteral("Soubor „no such file.mp3“ nelze otevřít.");
+    QTest::newRow("folder") << fixtures << false
+                            << QStringLiteral("Soubor „fixtures“ nelze otevřít.");
 }
 
 // A path from outside the dialog, while another file plays: an MP3 file replaces it; anything
-// else stops it, gives the message and then the dialog (cancelled here), as a rejected
-// choice in the dialog does.
+// else leaves it playing, with a message that names the file and no dialog.
 void PlaybackTest::openPath() {
     QFETCH(QString, path);
     QFETCH(bool, plays);
+    QFETCH(QString, message);
     ProgramFixture program;
     auto& player = program.player();
+    const QString playing = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
     loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+    const QString dialogFolder = player.CD.InitDir;
     ModalAnswers answers;
     answers.files = QStringList{QString()};
     answers.arm();
-    playback::OpenPath(*program, path);
-    QCOMPARE(player.CD.InitDir, path);
+    mainwindow::OpenPath(program->playerView(), path);
     if (plays) {
         QVERIFY(answers.messages.isEmpty());
         QCOMPARE(answers.files.size(), 1);  // no dialog
-        QCOMPARE(player.WMP.url(), path);
+        QCOMPARE(program.model().WMP.url(), path);
+        QCOMPARE(player.CD.InitDir, path);
         QVERIFY(player.controls().positionTime().Visible());
-        QTRY_COMPARE(player.WMP.playState(), 3);
+        QTRY_COMPARE(program.model().WMP.playState(), 3);
     } else {
-        QCOMPARE(answers.messages,
-                 QStringList{QStringLiteral(
-                     "Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
-        QVERIFY(answers.files.isEmpty());  // the dialog came and was cancelled
-        QCOMPARE(player.WMP.url(), QString());
-        QVERIFY(!player.controls().positionTime().Visible());
+        QTRY_COMPARE(answers.messages,
+                     QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|") + message});
+        QCOMPARE(answers.files.size(), 1);  // no dialog
+        QCOMPARE(program.model().WMP.url(), playing);
+        QCOMPARE(player.CD.InitDir, dialogFolder);
+        QVERIFY(player.controls().positionTime().Visible());
+        QCOMPARE(program.model().WMP.playState(), 3);
     }
 }
 
@@ -720,8 +730,8 @@ void PlaybackTest::dropsOnTheWindow() {
     auto& player = program.player();
     const QString song = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
     QVERIFY(offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), true));
-    QTRY_COMPARE(player.WMP.playState(), 3);
-    QCOMPARE(player.WMP.url(), song);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QCOMPARE(program.model().WMP.url(), song);
 
     QVERIFY(!offer(*widgetOf(&player), "http://127.0.0.1/a.mp3\r\n", true));
     QVERIFY(!offer(*widgetOf(&player),
@@ -733,27 +743,29 @@ void PlaybackTest::dropsOnTheWindow() {
     platform::messageBox(&player, QStringLiteral("?"), platform::MbCritical, QStringLiteral("?"));
     QVERIFY(!takenWhileModal);
     platform::processEvents();
-    QCOMPARE(player.WMP.url(), song);
-    QCOMPARE(player.WMP.playState(), 3);
+    QCOMPARE(program.model().WMP.url(), song);
+    QCOMPARE(program.model().WMP.playState(), 3);
 }
 
 void PlaybackTest::seekOnRelease() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("long-200s.mp3"));
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
     // The middle of the bar, with the right button: it seeks like the left one.
-    mainwindow::PB_MouseUp(*program, 2, 0, player.controls().PB->Width() / 2, 0);
+    mainwindow::PB_MouseUp(program->playerView(), 2, 0, player.controls().PB->Width() / 2, 0);
     const double expected =
         mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
                                  player.controls().PB->Width() / 2);
-    QVERIFY(qAbs(player.WMP.currentPosition() - expected) < 0.5);
-    QCOMPARE(player.controls().positionTime().Caption(), player.WMP.currentPositionString());
+    QVERIFY(qAbs(program.model().WMP.currentPosition() - expected) < 0.5);
+    QCOMPARE(player.controls().positionTime().Caption(),
+             program.model().WMP.currentPositionString());
     QVERIFY(qAbs(player.controls().PB->Value() - expected) < 0.5);
     // No file: the seek still runs and shows what the player reports.
-    playback::ApplyFileState(*program, False);
-    mainwindow::PB_MouseUp(*program, 1, 0, 100, 0);
-    QCOMPARE(player.controls().positionTime().Caption(), player.WMP.currentPositionString());
+    program->model().ApplyFileState(False);
+    mainwindow::PB_MouseUp(program->playerView(), 1, 0, 100, 0);
+    QCOMPARE(player.controls().positionTime().Caption(),
+             program.model().WMP.currentPositionString());
 }
 
 void PlaybackTest::endOfBarKeepsState_data() {
@@ -770,20 +782,20 @@ void PlaybackTest::endOfBarKeepsState() {
     auto& player = program.player();
     program.popup().controls().chkPopup[1]->setValue(1);  // an end would start the file again
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(player.WMP.playState(), 3);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
     click(*program, button);
-    QTRY_COMPARE(player.WMP.playState(), state);
-    QTRY_COMPARE(program->state.pendingUserStops, std::int16_t{0});
+    QTRY_COMPARE(program.model().WMP.playState(), state);
+    QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
 
     // The bar's last pixel seeks past the end.
     const float lastPixel = player.controls().PB->Width() - 15;
     QVERIFY(mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
-                                     lastPixel) > player.WMP.duration());
-    mainwindow::PB_MouseUp(*program, 1, 0, lastPixel, 0);
+                                     lastPixel) > program.model().WMP.duration());
+    mainwindow::PB_MouseUp(program->playerView(), 1, 0, lastPixel, 0);
     QCoreApplication::processEvents();
-    QCOMPARE(player.WMP.playState(), state);
-    QVERIFY(player.WMP.currentPosition() > player.WMP.duration() - 0.1);
-    QVERIFY(player.WMP.currentPosition() <= player.WMP.duration());
+    QCOMPARE(program.model().WMP.playState(), state);
+    QVERIFY(program.model().WMP.currentPosition() > program.model().WMP.duration() - 0.1);
+    QVERIFY(program.model().WMP.currentPosition() <= program.model().WMP.duration());
 }
 
 QTEST_MAIN(PlaybackTest)

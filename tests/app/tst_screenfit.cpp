@@ -2,10 +2,10 @@
 // screens (in twips, 15 to the pixel).
 #include <QTest>
 
-#include "core/ScreenFit.h"
+#include "platform/ScreenFit.h"
 
-using core::ScreenPoint;
 using platform::ScreenArea;
+using platform::ScreenPoint;
 
 Q_DECLARE_METATYPE(std::vector<platform::ScreenArea>)
 
@@ -69,7 +69,7 @@ void ScreenFitTest::window() {
     QFETCH(std::vector<ScreenArea>, screens);
     QFETCH(QPointF, stored);
     QFETCH(QPointF, placed);
-    const ScreenPoint got = core::reachablePosition(
+    const ScreenPoint got = platform::reachablePosition(
         {float(stored.x()) * px, float(stored.y()) * px, kWidth, kHeight}, screens);
     QCOMPARE(QPointF(got.Left / px, got.Top / px), placed);
 }
@@ -102,8 +102,8 @@ void ScreenFitTest::menu() {
     QFETCH(std::vector<ScreenArea>, screens);
     QFETCH(QPointF, pointer);
     QFETCH(QPointF, corner);
-    const ScreenPoint got = core::menuPosition({float(pointer.x()) * px, float(pointer.y()) * px},
-                                               kMenuWidth, kMenuHeight, screens);
+    const ScreenPoint got = platform::menuPosition(
+        {float(pointer.x()) * px, float(pointer.y()) * px}, kMenuWidth, kMenuHeight, screens);
     QCOMPARE(QPointF(got.Left / px, got.Top / px), corner);
 }
 

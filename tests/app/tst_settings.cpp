@@ -234,7 +234,7 @@ void SettingsTest::secondRunUpdatesInPlace() {
     ProgramFixture program(before);
     auto& player = program.player();
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("20% hlasitost"));
-    player.WMP.setVolume(40);
+    program.model().WMP.setVolume(40);
     program.popup().controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     player.setLeft(750);
     program->Shutdown();
@@ -258,7 +258,7 @@ void SettingsTest::failedReplaceLeavesFileIntact() {
     const QByteArray before = "[General]\nVolume=20\n";
     ProgramFixture program(before);
     platform::testing::setBeforeRenameHook([](const QString&) { return false; });
-    program.player().WMP.setVolume(90);
+    program.model().WMP.setVolume(90);
     program->Shutdown();
     platform::testing::setBeforeRenameHook({});
     QCOMPARE(readAll(program->settingsPath), before);
@@ -333,8 +333,9 @@ void SettingsTest::hostileFiles_data() {
     QTest::newRow("folder") << folder << defaults << 1 << unchanged << onlyTheFile << false;
     QTest::newRow("read-only file, also for root") << readOnlyFile << stored << 0 << unchanged << onlyTheFile << false;
     QTest::newRow("writable file in a read-only folder") << readOnlyFolder << stored << 1 << added << onlyTheFile << true;
+    // A key whose value the run did not change is left as the file has it.
     QTest::newRow("single quotes") << singleQuotes << stored << 0
-        << "[General]\nVolume=70\nRepeat=0\n" + position + "OnTop=0\n" << onlyTheFile << false;
+        << "[General]\nVolume='70'\nRepeat='0'\n" + position + "OnTop=0\n" << onlyTheFile << false;
     QTest::newRow("stale temporary files") << staleTemporaries << stored << 1 << added
         << QStringList{"MP3.ini", "MP3.ini.tmp-notes.txt"} << false;
     // clang-format on

@@ -113,14 +113,14 @@ void StartupTest::startupPictures() {
                  player.imgList.ListImages(entries[i]).name());
     }
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), player.imgList.ListImages(25));
-    QCOMPARE(program->state.hoveredButton, std::int16_t{10});
-    QCOMPARE(program->state.clickArmed, platform::False);
+    QCOMPARE(program->playerView().state.hoveredButton, std::int16_t{10});
+    QCOMPARE(program->playerView().state.clickArmed, platform::False);
     QCOMPARE(player.Caption(), QStringLiteral("Melodeck MP3 Player 0.0.7"));
     QCOMPARE(player.Width(), 5055.0f);
     QCOMPARE(player.Height(), 5040.0f);
     QCOMPARE(widgetOf(&player)->size(), QSize(337, 336));
-    QVERIFY(player.Timer1.Enabled());
-    QCOMPARE(player.Timer1.Interval(), 100);
+    QVERIFY(program.model().Timer1.Enabled());
+    QCOMPARE(program.model().Timer1.Interval(), 100);
     QVERIFY(!program.popup().Visible());
 }
 
@@ -189,7 +189,8 @@ void StartupTest::outline() {
 // Watches the main window being shown and records what start-up had done by then.
 class ShowWatcher : public QObject {
 public:
-    explicit ShowWatcher(mainwindow::PlayerWindow& player) : player_(player) {
+    ShowWatcher(mainwindow::PlayerWindow& player, player::PlayerModel& model)
+        : player_(player), model_(model) {
         widgetOf(&player)->installEventFilter(this);
     }
     bool shown = false;
@@ -204,7 +205,7 @@ protected:
         if (event->type() == QEvent::Show && !shown) {
             shown = true;
             shaped = !widgetOf(&player_)->mask().isEmpty();
-            clockRunning = player_.Timer1.Enabled();
+            clockRunning = model_.Timer1.Enabled();
             picturesSet = !player_.controls().imgButtons[0]->picture().isNull();
             volumeText = player_.controls().lblStatus->Caption();
             stripLeft = player_.controls().picDisplay->Left();
@@ -214,6 +215,7 @@ protected:
 
 private:
     mainwindow::PlayerWindow& player_;
+    player::PlayerModel& model_;
 };
 
 void StartupTest::shapedAndSetUpBeforeShown() {
@@ -225,7 +227,7 @@ void StartupTest::shapedAndSetUpBeforeShown() {
 
     core::Program program;
     program.settingsPath = settings.fileName();
-    ShowWatcher watcher(program.frmPlayer());
+    ShowWatcher watcher(program.frmPlayer(), program.model());
     QVERIFY(!program.frmPlayer().Visible());
     program.Form_Load();
     QVERIFY(watcher.shown);
@@ -234,7 +236,7 @@ void StartupTest::shapedAndSetUpBeforeShown() {
     QCOMPARE(watcher.volumeText, QStringLiteral("70% hlasitost"));
     QCOMPARE(watcher.stripLeft, 2555.0f);
     QVERIFY(!watcher.clockRunning);
-    QVERIFY(program.frmPlayer().Timer1.Enabled());
+    QVERIFY(program.model().Timer1.Enabled());
 }
 
 void StartupTest::closeRequestEndsProgramOnce() {
@@ -259,8 +261,8 @@ void StartupTest::endRequestDuringStartup() {
 
     core::Program program;
     program.settingsPath = settings.fileName();
-    // The end request as SIGTERM brings it, arriving before start-up: it is taken from the
-    // event processing in the middle of loading the settings.
+    // The end request as SIGTERM brings it, arriving before start-up: start-up takes it once
+    // the settings are loaded, before it shows the window.
     static core::Program* endTarget = nullptr;
     static QString volumeAtRequest;
     endTarget = &program;
@@ -273,7 +275,7 @@ void StartupTest::endRequestDuringStartup() {
     QVERIFY(::raise(SIGTERM) == 0);
     program.Form_Load();
     endTarget = nullptr;
-    QVERIFY2(volumeAtRequest != QStringLiteral("70% hlasitost"), "not during LoadSettings");
+    QVERIFY2(!volumeAtRequest.isEmpty(), "not taken during start-up");
 
     QVERIFY(program.isShutDown());
     QVERIFY(!program.frmPlayer().Visible());

@@ -10,6 +10,7 @@ import harness as h
 FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
 DIALOG = "^Otevřít soubor MP3$"
 NOT_MP3 = "Tento soubor není ve formátu MP3!"
+CANNOT_OPEN = "nelze otevřít."
 
 
 def fixture(name):
@@ -32,11 +33,11 @@ def message_box(player):
         message="the message box")[0]
 
 
-def assert_message_then_dialog(test, session, player):
+def assert_message_then_dialog(test, session, player, text=NOT_MP3):
     box = message_box(player)
     session.activate(box)
     session.key("ctrl+c")
-    h.wait_until(lambda: NOT_MP3 in session.clipboard(), message="the message's text on the clipboard")
+    h.wait_until(lambda: text in session.clipboard(), message="the message's text on the clipboard")
     session.key("Return")
     h.wait_until(lambda: not session.is_viewable(box), message="the message box to close")
     dialog = player.wait_for_window(DIALOG)
@@ -93,7 +94,7 @@ class FileArgumentTest(unittest.TestCase):
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 
-    def test_what_is_not_an_mp3_gives_the_message_then_the_dialog(self):
+    def test_what_cannot_be_played_gives_the_message_then_the_dialog(self):
         with h.Session() as session:
             names = {}
             scratch = os.path.join(session.tmp, "inputs")
@@ -120,7 +121,10 @@ class FileArgumentTest(unittest.TestCase):
                     player = session.player()
                     player.start(args=[path])
                     player.window()
-                    assert_message_then_dialog(self, session, player)
+                    # A file that is read and is not an MP3 file, or one that cannot be read.
+                    read = case in ("text", "newline")
+                    assert_message_then_dialog(self, session, player,
+                                               NOT_MP3 if read else CANNOT_OPEN)
                     player.terminate()
                     self.assertEqual(player.wait_exit(), 0, player.output())
 

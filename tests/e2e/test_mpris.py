@@ -123,14 +123,15 @@ class MediaControlsTest(unittest.TestCase):
     def test_quit_while_a_dialog_is_open_ends_the_player(self):
         for case in ("file dialog", "message box"):
             with self.subTest(case), h.Session(bus=True) as session:
-                player = self.start(session)
+                # A file named on the command line that is not an MP3 file brings the box.
+                player = session.player()
+                player.start(args=[fixture("text.mp3")] if case == "message box" else [])
+                player.window()
                 h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
                 if case == "file dialog":
                     player.click_control(h.LOGO)
                     player.wait_for_window("^Otevřít soubor MP3$")
                 else:
-                    send(session, "org.mpris.MediaPlayer2.Player.OpenUri",
-                         "string:" + file_uri(fixture("text.mp3")))
                     h.wait_until(player.other_windows, message="the message box")
                 send(session, "org.mpris.MediaPlayer2.Quit")
                 self.assertEqual(player.wait_exit(), 0, player.output())

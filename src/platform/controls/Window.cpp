@@ -187,6 +187,10 @@ bool Window::event(QEvent* e) {
             qt::deliver(handlers, static_cast<QMouseEvent*>(e));
             e->accept();
             return true;
+        case QEvent::Move:
+            if (Moved)
+                Moved();
+            return QWidget::event(e);
         case QEvent::Show:
             // Before the window system maps the window.
             if (popupMenu_)

@@ -86,6 +86,8 @@ public:
     // accepted. Every other drop is refused, and so is any drop while a modal window is
     // open or when this is not set.
     std::function<void(const QString& path)> FileDropped;
+    // The window's place on the screen changed (the user moved it, or the program did).
+    std::function<void()> Moved;
 
 private:
     friend struct WidgetAccess;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace core {
+namespace adaptors {
 
 // What the arguments ask of the program. The program plays one file at a time, so of
 // several files only the first is opened.
@@ -23,4 +23,4 @@ struct CommandLine {
 // `currentFolder`. Options may stand anywhere; "--" ends them.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder);
 
-}  // namespace core
+}  // namespace adaptors

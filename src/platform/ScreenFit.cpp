@@ -1,13 +1,10 @@
-#include "core/ScreenFit.h"
+#include "platform/ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace core {
-
-using platform::ScreenArea;
-using platform::Twips;
+namespace platform {
 
 namespace {
 
@@ -78,4 +75,4 @@ ScreenPoint menuPosition(ScreenPoint at, Twips width, Twips height,
             keepInside(place.Top, height, screen.Top, screen.Height)};
 }
 
-}  // namespace core
+}  // namespace platform

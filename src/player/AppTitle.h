@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace core {
+namespace player {
 
 // The application title: the main window's caption, the caption of the message boxes and
 // the name of the process marker.
@@ -13,4 +13,4 @@ inline QString welcomeText() {
     return QStringLiteral("Vítejte v programu ") + kAppTitle;
 }
 
-}  // namespace core
+}  // namespace player

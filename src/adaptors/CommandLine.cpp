@@ -1,10 +1,10 @@
-#include "core/CommandLine.h"
+#include "adaptors/CommandLine.h"
 
 #include <QDir>
 
-#include "core/AppTitle.h"
+#include "player/AppTitle.h"
 
-namespace core {
+namespace adaptors {
 
 namespace {
 
@@ -42,7 +42,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
             return {CommandLine::Print, kHelp, {}};
         } else if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
-            return {CommandLine::Print, kAppTitle + u'\n', {}};
+            return {CommandLine::Print, player::kAppTitle + u'\n', {}};
         } else {
             return {CommandLine::Fail,
                     QStringLiteral("melodeck: neznámá volba „%1“ (nápověda: melodeck --help)\n")
@@ -53,4 +53,4 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
     return result;
 }
 
-}  // namespace core
+}  // namespace adaptors

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/MediaControlsBus.h"
+
+namespace player {
+class PlayerModel;
+}
+
+namespace adaptors {
+
+// The desktop's media controls: each request is the model's command for it, and the state
+// they show is rebuilt only when the model announces a change (never on the clock).
+class MediaControls : public platform::MediaControlsHandler {
+public:
+    explicit MediaControls(player::PlayerModel& model);
+    ~MediaControls() override;
+
+    // Offers the controls on the session bus; false when there is none.
+    bool offer();
+    // At shutdown: the controls leave the bus and take no more requests.
+    void withdraw();
+    QString serviceName() const;
+
+    // Raise asks for the main window in front; the composition root binds it.
+    std::function<void()> RaiseRequested;
+
+    platform::MediaControlsState currentState() override;
+    qint64 positionMicroseconds() override;
+    void raise() override;
+    void quit() override;
+    void play() override;
+    void pause() override;
+    void playPause() override;
+    void stop() override;
+    void seek(qint64 offsetMicroseconds) override;
+    void setPosition(const QString& trackId, qint64 positionMicroseconds) override;
+    void setVolume(double volume) override;
+    QString openUri(const QString& uri) override;
+
+private:
+    bool takesRequests() const;
+    void rebuild();
+    void publish();
+    void openPending();
+
+    player::PlayerModel& model_;
+    QObject context_;  // the connections to the model's announcements end with this object
+    std::unique_ptr<platform::MediaControlsBus> bus_;
+    bool withdrawn_ = false;
+    platform::MediaControlsState state_;
+    // Each file loaded gets a track number of its own.
+    int trackNumber_ = 0;
+    // Open requests are taken in order, and only the last one still waiting is carried out.
+    std::optional<QString> pendingOpen_;
+};
+
+}  // namespace adaptors

@@ -1,0 +1,322 @@
+#include "player/PlayerModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/media/FileTypeProbe.h"
+#include "player/VolumeLevels.h"
+
+namespace player {
+
+namespace {
+
+constexpr int kClockInterval = 100;
+constexpr int kDesignVolume = 50;
+
+}  // namespace
+
+PlayerModel::PlayerModel() {
+    // The component's design settings; start-up changes the first and the fourth. Only
+    // autoStart and the volume have an effect, the others are stored only.
+    WMP.setAutoStart(true);
+    WMP.setVolume(kDesignVolume);
+    WMP.setUiMode(QStringLiteral("full"));
+    WMP.setEnableContextMenu(true);
+    WMP.setPlayCount(1);
+    WMP.setRate(1.0);
+    WMP.setEnableErrorDialogs(false);
+    Timer1.setInterval(kClockInterval);
+    Timer1.setEnabled(false);
+
+    Timer1.Tick = [this] { Timer1_Timer(); };
+    connect(&WMP, &platform::MediaPlayer::PlayStateChange, this, &PlayerModel::WMP_PlayStateChange);
+    connect(&WMP, &platform::MediaPlayer::MediaError, this, &PlayerModel::WMP_MediaError);
+    connect(&WMP, &platform::MediaPlayer::DurationChange, this, &PlayerModel::WMP_DurationChange);
+}
+
+PlayerModel::~PlayerModel() = default;
+
+void PlayerModel::applyStartSettings() {
+    WMP.setAutoStart(false);
+    WMP.setEnableContextMenu(false);
+}
+
+void PlayerModel::startClock() {
+    if (!ended_)
+        Timer1.setEnabled(true);
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+OpenResult PlayerModel::checkFile(const QString& path) {
+    const std::optional<std::string> type = platform::probeFileType(path);
+    if (!type)
+        return OpenResult::Unreadable;
+    return QString::fromStdString(*type).toLower() == QLatin1String("mp3") ? OpenResult::Played
+                                                                           : OpenResult::NotMp3;
+}
+
+OpenResult PlayerModel::open(const QString& path) {
+    if (ended_)
+        return OpenResult::Refused;
+    WMP.setUrl(path);
+    if (readTrackRecord(WMP).isMp3()) {
+        ApplyFileState(platform::True);
+        WMP.play();
+        return OpenResult::Played;
+    }
+    // The time labels are shown from start-up on, before any file: a first refused file
+    // switches the window to its no-file look as well.
+    if (timesVisible_)
+        ApplyFileState(platform::False);
+    WMP.setUrl(QString());
+    return platform::probeFileType(path) ? OpenResult::NotMp3 : OpenResult::Unreadable;
+}
+
+OpenResult PlayerModel::openFromOutside(const QString& path) {
+    if (ended_)
+        return OpenResult::Refused;
+    if (loaded_) {
+        const OpenResult check = checkFile(path);
+        if (check != OpenResult::Played)
+            return check;
+    }
+    return open(path);
+}
+
+void PlayerModel::ApplyFileState(platform::Flag loadedFlag) {
+    const bool loaded = loadedFlag == platform::True;
+    Timer1.setEnabled(false);
+    loaded_ = loaded;
+    if (loaded) {
+        track_ = readTrackRecord(WMP);
+        emit fileStateChanged(true);
+        emit transportShown(Transport::Play);
+        showPositionText(startTimeText());
+        // A media that went away in the meantime has no length to show: keep the old one.
+        if (!WMP.url().isEmpty())
+            showLength(track_.durationText, static_cast<float>(track_.duration));
+    } else {
+        track_ = TrackRecord{};
+        WMP.setUrl(QString());
+        emit fileStateChanged(false);
+        emit transportShown(Transport::Stop);
+        showPosition(startTimeText(), 0);
+    }
+    timesVisible_ = loaded;
+    if (!ended_)
+        Timer1.setEnabled(true);
+}
+
+// --- what the display shows --------------------------------------------------------------
+
+void PlayerModel::showPositionText(const QString& text) {
+    if (text == shownPositionText_)
+        return;
+    shownPositionText_ = text;
+    emit positionTextChanged(text);
+}
+
+void PlayerModel::showPositionValue(float seconds) {
+    // The bar takes a value within its range only.
+    if (!(seconds >= 0 && seconds <= shownLength_) || seconds == shownPosition_)
+        return;
+    shownPosition_ = seconds;
+    emit positionValueChanged(seconds);
+}
+
+void PlayerModel::showPosition(const QString& text, float seconds) {
+    showPositionText(text);
+    showPositionValue(seconds);
+}
+
+void PlayerModel::showLength(const QString& text, float seconds) {
+    shownLengthText_ = text;
+    if (seconds >= 0) {
+        shownLength_ = seconds;
+        shownPosition_ = std::min(shownPosition_, shownLength_);
+    }
+    emit lengthChanged(text, seconds);
+}
+
+// --- transport ---------------------------------------------------------------------------
+
+void PlayerModel::stopByUser() {
+    if (!WMP.url().isEmpty())
+        ++pendingUserStops_;
+    WMP.stop();
+}
+
+void PlayerModel::play() {
+    if (!takesFileCommands())
+        return;
+    give(Transport::Play);
+    if (shownPosition_ == shownLength_)
+        showPositionValue(0);
+    WMP.play();
+}
+
+void PlayerModel::pause() {
+    if (!takesFileCommands())
+        return;
+    give(Transport::Pause);
+    WMP.pause();
+}
+
+void PlayerModel::give(Transport command) {
+    emit transportGiven(command);
+    emit transportShown(command);
+}
+
+void PlayerModel::stopAtStart(Transport command) {
+    give(command);
+    showPositionValue(0);
+    stopByUser();
+    showPositionText(startTimeText());
+}
+
+void PlayerModel::stop() {
+    if (takesFileCommands())
+        stopAtStart(Transport::Stop);
+}
+
+void PlayerModel::rewind() {
+    if (takesFileCommands())
+        stopAtStart(Transport::Rewind);
+}
+
+void PlayerModel::toEnd() {
+    if (!takesFileCommands())
+        return;
+    give(Transport::FastForward);
+    showPositionValue(shownLength_);
+    stopByUser();
+    showPositionText(shownLengthText_);
+}
+
+void PlayerModel::playOrPause() {
+    if (playing()) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void PlayerModel::seekTo(double position) {
+    // The bar takes no input without a file; a seek then reaches no media and only shows
+    // what the component answers.
+    if (ended_ || std::isnan(position))
+        return;
+    // A seek to the end ends the file; only playback may end that way. Stopped or paused, the
+    // last moment before the end stands for it, and the state stays.
+    if (!playing() && position >= WMP.duration())
+        position = std::nextafter(WMP.duration(), 0.0);
+    WMP.setCurrentPosition(position);
+    showPosition(WMP.currentPositionString(), static_cast<float>(WMP.currentPosition()));
+    emit seeked(WMP.currentPosition());
+}
+
+void PlayerModel::seekBy(double seconds) {
+    if (takesFileCommands())
+        seekTo(std::max(0.0, WMP.currentPosition() + seconds));
+}
+
+// --- volume and switches -----------------------------------------------------------------
+
+int PlayerModel::volume() const {
+    return WMP.volume();
+}
+
+void PlayerModel::restoreVolume(int percent) {
+    if (ended_)
+        return;
+    WMP.setVolume(percent);
+    emit volumeChanged(WMP.volume());
+}
+
+void PlayerModel::stepVolume(int steps) {
+    if (!ended_)
+        restoreVolume(WMP.volume() + steps * kVolumeStep);
+}
+
+void PlayerModel::setVolumeLevel(int percent) {
+    if (!ended_)
+        restoreVolume(nearestVolumeLevel(WMP.volume(), percent, kVolumeStep));
+}
+
+bool PlayerModel::setSwitchValue(Switch which, std::int16_t value) {
+    if (value < 0 || value > 2)
+        return false;
+    std::int16_t& stored = which == Switch::OnTop ? onTop_ : repeat_;
+    if (stored == value || ended_)
+        return true;
+    stored = value;
+    emit switchChanged(which, value);
+    return true;
+}
+
+std::int16_t PlayerModel::switchValue(Switch which) const {
+    return which == Switch::OnTop ? onTop_ : repeat_;
+}
+
+// --- the end -----------------------------------------------------------------------------
+
+void PlayerModel::end() {
+    if (ended_)
+        return;
+    ended_ = true;
+    Timer1.setEnabled(false);
+    emit endRequested();
+}
+
+void PlayerModel::close() {
+    Timer1.setEnabled(false);
+    WMP.setUrl(QString());
+}
+
+// --- the component's notifications and the clock ------------------------------------------
+
+void PlayerModel::Timer1_Timer() {
+    if (ended_)
+        return;
+    emit clockTicked();
+    if (playing())
+        showPosition(WMP.currentPositionString(), static_cast<float>(WMP.currentPosition()));
+}
+
+void PlayerModel::WMP_PlayStateChange(int newState) {
+    if (ended_)
+        return;
+    if (newState == platform::MediaPlayer::Stopped) {
+        if (pendingUserStops_ > 0) {
+            --pendingUserStops_;  // the notification of a stop command
+        } else if (isOn(Switch::Repeat)) {
+            // The file has come to its end and plays again; the display stays as it is.
+            WMP.play();
+            emit seeked(0.0);
+        } else {
+            emit transportShown(Transport::Stop);
+            showPosition(startTimeText(), 0);
+        }
+    }
+    emit playStateChanged(WMP.playState());
+}
+
+void PlayerModel::WMP_MediaError() {
+    if (ended_)
+        return;
+    ApplyFileState(platform::False);
+    emit playStateChanged(WMP.playState());
+    emit playbackFailed();
+}
+
+void PlayerModel::WMP_DurationChange() {
+    if (ended_ || !loaded_ || WMP.url().isEmpty())
+        return;
+    track_ = readTrackRecord(WMP);
+    emit trackChanged(track_);
+    showLength(track_.durationText, static_cast<float>(track_.duration));
+}
+
+}  // namespace player
