@@ -5,9 +5,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QFileInfo>
-#include <QtGlobal>
 #include <tuple>
+
+#include "platform/SessionBus.h"
 
 namespace platform {
 
@@ -44,15 +44,6 @@ QVariantMap metadataMap(const MediaControlsState& state) {
         map.insert(QStringLiteral("xesam:album"), state.album);
     map.insert(QStringLiteral("xesam:url"), state.url);
     return map;
-}
-
-// Without an address libdbus would try to start a bus of its own; a session without one
-// is left as it is.
-bool sessionHasBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
 }  // namespace
