@@ -140,7 +140,9 @@ class MediaControlsTest(unittest.TestCase):
         with h.Session(bus=True) as session:
             first = self.start(session)
             h.wait_until(lambda: NAME in session.bus_names(), message="the first player on the bus")
-            second = self.start(session)
+            second = session.player()
+            second.start(args=["--new-instance"])
+            second.window()
             instance = f"{NAME}.instance{second.pid}"
             h.wait_until(lambda: instance in session.bus_names(), message="the second player's name")
             owner = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
