@@ -5,6 +5,7 @@
 
 #include "adaptors/CommandLine.h"
 #include "core/Program.h"
+#include "mainwindow/PlayerWindow.h"
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
 #include "platform/InstanceHandoff.h"

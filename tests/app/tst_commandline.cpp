@@ -72,15 +72,16 @@ void CommandLineTest::texts() {
 
 void CommandLineTest::newInstance() {
     const QString folder = QStringLiteral("/home/u");
-    const CommandLine own = core::parseCommandLine({"a.mp3", "--new-instance", "b.mp3"}, folder);
+    const CommandLine own =
+        adaptors::parseCommandLine({"a.mp3", "--new-instance", "b.mp3"}, folder);
     QCOMPARE(int(own.action), int(CommandLine::Run));
     QVERIFY(own.newInstance);
     QCOMPARE(own.file, QStringLiteral("/home/u/a.mp3"));
-    QVERIFY(!core::parseCommandLine({"a.mp3"}, folder).newInstance);
-    const CommandLine named = core::parseCommandLine({"--", "--new-instance"}, folder);
+    QVERIFY(!adaptors::parseCommandLine({"a.mp3"}, folder).newInstance);
+    const CommandLine named = adaptors::parseCommandLine({"--", "--new-instance"}, folder);
     QVERIFY(!named.newInstance);
     QCOMPARE(named.file, QStringLiteral("/home/u/--new-instance"));
-    QVERIFY(core::parseCommandLine({QStringLiteral("--help")}, folder)
+    QVERIFY(adaptors::parseCommandLine({QStringLiteral("--help")}, folder)
                 .text.contains(QStringLiteral("--new-instance")));
 }
 
