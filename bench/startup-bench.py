@@ -8,11 +8,13 @@ loads the font only at the first paint, after the window is mapped; and measurin
 before it is shown, as the player's labels, which size themselves to their text before the
 window is shown, do.
 
-    bench/startup-bench.py [--rounds N] [--binary PATH]... [--no-compare] [--no-build]
+    bench/startup-bench.py [--rounds N] [--binary PATH]... [--no-compare] [--no-build] [--bus]
 
 Builds a release binary into build/bench unless --binary or --no-build is given. Several
 --binary options compare builds in the same rounds. Each player starts in a folder of its
-own, so every start after the first finds its settings file, as a user's start does."""
+own, so every start after the first finds its settings file, as a user's start does. With
+--bus the session has a bus of its own, as a desktop session does, so a start also asks it
+whether a player already runs there."""
 import argparse
 import importlib.util
 import os
@@ -36,6 +38,7 @@ def main():
                         help="a player binary to time instead of build/bench's (repeatable)")
     parser.add_argument("--no-build", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out Audacious")
+    parser.add_argument("--bus", action="store_true", help="a private session bus in the session")
     args = parser.parse_args()
     if not args.binary and not args.no_build:
         pb.build()
@@ -47,7 +50,7 @@ def main():
     floors = ["minimal", "measuring"]
     times = {name: [] for name in players + floors + ["audacious"]}
     try:
-        with h.Session() as session:
+        with h.Session(bus=args.bus) as session:
             watcher = pb.MapWatcher(session.display)
             aud_env = pb.audacious_home(folder, session) if have_audacious else None
             for name in players:

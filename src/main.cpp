@@ -1,11 +1,33 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 #include "adaptors/CommandLine.h"
 #include "core/Program.h"
+#include "mainwindow/PlayerWindow.h"
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
+#include "platform/InstanceHandoff.h"
+
+namespace {
+
+// A later launch in the session, taken by the running player: its file opens as a dropped
+// one does, and the window comes to the front.
+platform::LaunchAnswer takeLaunch(core::Program& program, const platform::LaunchRequest& launch) {
+    if (program.isShutDown())
+        return platform::LaunchAnswer::Ending;
+    program.frmPlayer().showActivated(launch.activation);
+    if (launch.path.isEmpty())
+        return platform::LaunchAnswer::Taken;
+    // As a drop is then: the file would play behind a dialog that stays open.
+    if (platform::modalWindowOpen())
+        return platform::LaunchAnswer::Busy;
+    program.openWhenRunning(QFile::decodeName(launch.path));
+    return platform::LaunchAnswer::Taken;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Read before the application object exists, so --help needs no display.
@@ -19,6 +41,9 @@ int main(int argc, char** argv) {
                    command.action == adaptors::CommandLine::Print ? stdout : stderr);
         return command.exitCode();
     }
+    // Before the application object too, which takes the startup id from the environment.
+    const platform::LaunchRequest launch{QFile::encodeName(command.file),
+                                         platform::launchActivationFromEnvironment()};
 
     platform::preferX11Platform();
     platform::chooseToolkitOptions();
@@ -26,6 +51,21 @@ int main(int argc, char** argv) {
     // for its own ("-platform" after "--") must not change or end the program.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // A player already running in the session takes the launch, before any window is made.
+    platform::InstanceHandoff instance;
+    if (!command.newInstance) {
+        switch (instance.claim(launch)) {
+            case platform::InstanceHandoff::HandedOver:
+                return 0;
+            case platform::InstanceHandoff::Refused:
+                std::fputs(("melodeck: " + instance.refusal() + u'\n').toLocal8Bit().constData(),
+                           stderr);
+                return 1;
+            case platform::InstanceHandoff::First:
+            case platform::InstanceHandoff::Alone:
+                break;
+        }
+    }
     QApplication::setApplicationName(QStringLiteral("Melodeck"));
     // The desktop entry's name, by which the session ties the window to it.
     QApplication::setDesktopFileName(QStringLiteral("melodeck"));
@@ -39,6 +79,11 @@ int main(int argc, char** argv) {
     program.Form_Load();
     if (!command.file.isEmpty())
         program.openWhenRunning(command.file);
+    // Launches that came during start-up are newer than the command line's file: after it.
+    instance.serve(
+        [&program](const platform::LaunchRequest& later) { return takeLaunch(program, later); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [&instance] { instance.withdraw(); });
     const int status = QApplication::exec();
     platform::finishRenderingAppIcon();
     return status;

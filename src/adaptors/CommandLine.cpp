@@ -11,10 +11,12 @@ namespace {
 const QString kHelp = QStringLiteral(
     "Použití: melodeck [VOLBA] [SOUBOR]\n"
     "Malý přehrávač souborů MP3. Zadaný SOUBOR se hned začne přehrávat.\n"
+    "Když už přehrávač běží, SOUBOR se otevře v něm a jeho okno se ukáže.\n"
     "\n"
     "Volby:\n"
-    "  -h, --help     vypíše tuto nápovědu a skončí\n"
-    "  -v, --version  vypíše verzi programu a skončí\n");
+    "  -h, --help          vypíše tuto nápovědu a skončí\n"
+    "  -v, --version       vypíše verzi programu a skončí\n"
+    "      --new-instance  spustí další přehrávač, i když už jeden běží\n");
 
 // The option as it can stand on one line of the error message.
 QString printable(QString text) {
@@ -39,6 +41,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
         }
         if (argument == QLatin1String("--")) {
             optionsEnded = true;
+        } else if (argument == QLatin1String("--new-instance")) {
+            result.newInstance = true;
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
             return {CommandLine::Print, kHelp, {}};
         } else if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {

@@ -16,6 +16,8 @@ struct CommandLine {
     Action action = Run;
     QString text;
     QString file;  // absolute; empty when no file was named
+    // Run as a player of its own even when one already runs in the session.
+    bool newInstance = false;
     int exitCode() const { return action == Fail ? 2 : 0; }
 };
 

@@ -68,6 +68,7 @@ MediaControls::MediaControls(player::PlayerModel& model) : model_(model) {
     QObject::connect(&model_, &PlayerModel::lengthChanged, &context_, changed);
     QObject::connect(&model_, &PlayerModel::playStateChanged, &context_, changed);
     QObject::connect(&model_, &PlayerModel::volumeChanged, &context_, changed);
+    QObject::connect(&model_, &PlayerModel::switchChanged, &context_, changed);
     QObject::connect(&model_, &PlayerModel::seeked, &context_, [this](double seconds) {
         if (bus_ && takesRequests() && !state_.trackId.isEmpty())
             bus_->announceSeek(toMicroseconds(seconds));
@@ -102,6 +103,7 @@ void MediaControls::rebuild() {
     // Clients take a player that cannot be controlled for one that never can, and would
     // neither open a file in it nor set its volume.
     state.canControl = true;
+    state.repeat = model_.isOn(player::Switch::Repeat);
     const player::TrackRecord& track = model_.track();
     if (model_.fileLoaded() && !track.path.isEmpty()) {
         state.canPlay = state.canPause = state.canSeek = true;
@@ -114,6 +116,8 @@ void MediaControls::rebuild() {
             state.title = QFileInfo(track.path).completeBaseName();
         state.artist = track.author;
         state.album = track.album;
+        state.genre = track.genre;
+        state.year = track.year;
         state.url = QString::fromLatin1(QUrl::fromLocalFile(track.path).toEncoded());
     }
     state_ = state;
@@ -185,6 +189,11 @@ void MediaControls::setPosition(const QString& id, qint64 positionMicroseconds) 
         return;
     }
     model_.seekTo(static_cast<double>(positionMicroseconds) / kMicroseconds);
+}
+
+void MediaControls::setRepeat(bool repeat) {
+    if (takesRequests())
+        model_.setRepeat(repeat);
 }
 
 void MediaControls::setVolume(double volume) {

@@ -41,6 +41,7 @@ public:
     void seek(qint64 offsetMicroseconds) override;
     void setPosition(const QString& trackId, qint64 positionMicroseconds) override;
     void setVolume(double volume) override;
+    void setRepeat(bool repeat) override;
     QString openUri(const QString& uri) override;
 
 private:

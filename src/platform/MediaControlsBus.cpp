@@ -5,9 +5,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QFileInfo>
-#include <QtGlobal>
+#include <QRegularExpression>
+#include <QUrl>
 #include <tuple>
+
+#include "platform/SessionBus.h"
 
 namespace platform {
 
@@ -29,30 +31,17 @@ QString statusText(MediaControlsState::Status status) {
     return QStringLiteral("Stopped");
 }
 
-QVariantMap metadataMap(const MediaControlsState& state) {
-    QVariantMap map;
-    if (state.trackId.isEmpty())
-        return map;
-    map.insert(QStringLiteral("mpris:trackid"),
-               QVariant::fromValue(QDBusObjectPath(state.trackId)));
-    map.insert(QStringLiteral("mpris:length"), state.lengthMicroseconds);
-    if (!state.title.isEmpty())
-        map.insert(QStringLiteral("xesam:title"), state.title);
-    if (!state.artist.isEmpty())
-        map.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
-    if (!state.album.isEmpty())
-        map.insert(QStringLiteral("xesam:album"), state.album);
-    map.insert(QStringLiteral("xesam:url"), state.url);
-    return map;
+QString loopText(bool repeat) {
+    return repeat ? QStringLiteral("Track") : QStringLiteral("None");
 }
 
-// Without an address libdbus would try to start a bus of its own; a session without one
-// is left as it is.
-bool sessionHasBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+// A year of the tag as the date the track was made, as xesam has it; empty for anything
+// else than a year.
+QString yearAsDate(const QString& year) {
+    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+    if (!fourDigits.match(year).hasMatch() || year == QLatin1String("0000"))
+        return {};
+    return year + QStringLiteral("-01-01T00:00:00Z");
 }
 
 }  // namespace
@@ -93,6 +82,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -106,35 +96,56 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 public:
-    PlayerAdaptor(QObject* object, MediaControlsHandler& handler, QDBusConnection& connection)
-        : QDBusAbstractAdaptor(object), handler_(handler), connection_(connection) {}
+    PlayerAdaptor(MediaControlsBus& bus, MediaControlsHandler& handler, QDBusConnection& connection)
+        : QDBusAbstractAdaptor(&bus), bus_(bus), handler_(handler), connection_(connection) {}
 
-    QString playbackStatus() const { return statusText(handler_.currentState().status); }
+    QString playbackStatus() const { return statusText(bus_.state().status); }
+    QString loopStatus() const { return loopText(bus_.state().repeat); }
+    // One track, so looping the list is looping the track.
+    void setLoopStatus(const QString& status) {
+        if (status == QLatin1String("None") || status == QLatin1String("Track") ||
+            status == QLatin1String("Playlist")) {
+            request([&] { handler_.setRepeat(status != QLatin1String("None")); });
+        }
+    }
     double rate() const { return 1.0; }
     void setRate(double) {}  // one speed only
-    QVariantMap metadata() const { return metadataMap(handler_.currentState()); }
-    double volume() const { return handler_.currentState().volume; }
-    void setVolume(double volume) { handler_.setVolume(volume); }
+    QVariantMap metadata() const { return bus_.metadata(bus_.state()); }
+    double volume() const { return bus_.state().volume; }
+    void setVolume(double volume) {
+        request([&] { handler_.setVolume(volume); });
+    }
     qlonglong position() const { return handler_.positionMicroseconds(); }
     bool canGoOn() const { return false; }  // one file, no list
-    bool canPlay() const { return handler_.currentState().canPlay; }
-    bool canPause() const { return handler_.currentState().canPause; }
-    bool canSeek() const { return handler_.currentState().canSeek; }
-    bool canControl() const { return handler_.currentState().canControl; }
+    bool canPlay() const { return bus_.state().canPlay; }
+    bool canPause() const { return bus_.state().canPause; }
+    bool canSeek() const { return bus_.state().canSeek; }
+    bool canControl() const { return bus_.state().canControl; }
 
 public slots:
     void Next() {}
     void Previous() {}
-    void Pause() { handler_.pause(); }
-    void PlayPause() { handler_.playPause(); }
-    void Stop() { handler_.stop(); }
-    void Play() { handler_.play(); }
-    void Seek(qlonglong Offset) { handler_.seek(Offset); }
+    void Pause() {
+        request([&] { handler_.pause(); });
+    }
+    void PlayPause() {
+        request([&] { handler_.playPause(); });
+    }
+    void Stop() {
+        request([&] { handler_.stop(); });
+    }
+    void Play() {
+        request([&] { handler_.play(); });
+    }
+    void Seek(qlonglong Offset) {
+        request([&] { handler_.seek(Offset); });
+    }
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-        handler_.setPosition(TrackId.path(), Position);
+        request([&] { handler_.setPosition(TrackId.path(), Position); });
     }
     void OpenUri(const QString& Uri, const QDBusMessage& message) {
-        const QString refusal = handler_.openUri(Uri);
+        QString refusal;
+        request([&] { refusal = handler_.openUri(Uri); });
         if (refusal.isEmpty())
             return;
         message.setDelayedReply(true);
@@ -145,6 +156,15 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    // A request changes the state: what was read before it is read again after it.
+    template <typename Request>
+    void request(Request&& carryOut) {
+        bus_.forgetState();
+        carryOut();
+        bus_.forgetState();
+    }
+
+    MediaControlsBus& bus_;
     MediaControlsHandler& handler_;
     QDBusConnection& connection_;
 };
@@ -184,7 +204,7 @@ std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& 
 MediaControlsBus::MediaControlsBus(MediaControlsHandler& handler, QDBusConnection connection)
     : handler_(handler), connection_(std::move(connection)) {
     new RootAdaptor(this, handler_);
-    player_ = new PlayerAdaptor(this, handler_, connection_);
+    player_ = new PlayerAdaptor(*this, handler_, connection_);
 }
 
 MediaControlsBus::~MediaControlsBus() {
@@ -197,9 +217,48 @@ void MediaControlsBus::withdraw() {
     connection_.unregisterService(serviceName_);
     connection_.unregisterObject(kObjectPath);
     serviceName_.clear();
+    cover_.remove();
+}
+
+const MediaControlsState& MediaControlsBus::state() {
+    if (!state_) {
+        state_ = handler_.currentState();
+        // Good for the rest of this round of requests.
+        QMetaObject::invokeMethod(
+            this, [this] { state_.reset(); }, Qt::QueuedConnection);
+    }
+    return *state_;
+}
+
+QVariantMap MediaControlsBus::metadata(const MediaControlsState& state) {
+    // Asked for first, so the picture of a track that is no longer loaded goes at once.
+    const QString artUrl =
+        cover_.urlFor(state.trackId, QUrl::fromEncoded(state.url.toLatin1()).toLocalFile());
+    QVariantMap map;
+    if (state.trackId.isEmpty())
+        return map;
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(state.trackId)));
+    map.insert(QStringLiteral("mpris:length"), state.lengthMicroseconds);
+    if (!artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), artUrl);
+    if (!state.title.isEmpty())
+        map.insert(QStringLiteral("xesam:title"), state.title);
+    if (!state.artist.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
+    if (!state.album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), state.album);
+    if (!state.genre.isEmpty())
+        map.insert(QStringLiteral("xesam:genre"), QStringList{state.genre});
+    const QString created = yearAsDate(state.year);
+    if (!created.isEmpty())
+        map.insert(QStringLiteral("xesam:contentCreated"), created);
+    map.insert(QStringLiteral("xesam:url"), state.url);
+    return map;
 }
 
 void MediaControlsBus::publish(const MediaControlsState& state) {
+    state_.reset();
     if (state == published_)
         return;
     const MediaControlsState was = published_;
@@ -209,6 +268,8 @@ void MediaControlsBus::publish(const MediaControlsState& state) {
         changed.insert(QStringLiteral("PlaybackStatus"), statusText(state.status));
     if (state.volume != was.volume)
         changed.insert(QStringLiteral("Volume"), state.volume);
+    if (state.repeat != was.repeat)
+        changed.insert(QStringLiteral("LoopStatus"), loopText(state.repeat));
     const auto flag = [&](const char* name, bool now, bool before) {
         if (now != before)
             changed.insert(QLatin1String(name), now);
@@ -218,9 +279,10 @@ void MediaControlsBus::publish(const MediaControlsState& state) {
     flag("CanSeek", state.canSeek, was.canSeek);
     flag("CanControl", state.canControl, was.canControl);
     if (std::tie(state.trackId, state.lengthMicroseconds, state.title, state.artist, state.album,
-                 state.url) !=
-        std::tie(was.trackId, was.lengthMicroseconds, was.title, was.artist, was.album, was.url)) {
-        changed.insert(QStringLiteral("Metadata"), metadataMap(state));
+                 state.genre, state.year,
+                 state.url) != std::tie(was.trackId, was.lengthMicroseconds, was.title, was.artist,
+                                        was.album, was.genre, was.year, was.url)) {
+        changed.insert(QStringLiteral("Metadata"), metadata(state));
     }
     if (!changed.isEmpty())
         sendPropertiesChanged(kPlayerInterface, changed);

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+#include "platform/CoverArtFile.h"
 
 // The player as the desktop's media controls see it: the MPRIS 2 interfaces on the
 // session bus. Only the translation to D-Bus lives here; what each request does is the
@@ -20,12 +23,15 @@ struct MediaControlsState {
     bool canSeek = false;
     bool canControl = false;
     double volume = 0.0;  // 0.0 to 1.0
+    bool repeat = false;  // the loaded track starts again at its end
     // The loaded track; an empty trackId means none.
     QString trackId;
     qint64 lengthMicroseconds = 0;
     QString title;
     QString artist;
     QString album;
+    QString genre;
+    QString year;  // as the tag gives it
     QString url;
 
     bool operator==(const MediaControlsState&) const = default;
@@ -48,6 +54,7 @@ public:
     virtual void seek(qint64 offsetMicroseconds) = 0;
     virtual void setPosition(const QString& trackId, qint64 positionMicroseconds) = 0;
     virtual void setVolume(double volume) = 0;
+    virtual void setRepeat(bool repeat) = 0;
     // Empty when the request is taken, otherwise why it is refused.
     virtual QString openUri(const QString& uri) = 0;
 };
@@ -74,6 +81,12 @@ public:
     // The position moved other than by playing on.
     void announceSeek(qint64 positionMicroseconds);
 
+    // For the adaptors: the player's state, asked for once for all the properties read in
+    // one go (a GetAll), and taken anew after any request.
+    const MediaControlsState& state();
+    void forgetState() { state_.reset(); }
+    QVariantMap metadata(const MediaControlsState& state);
+
 private:
     MediaControlsBus(MediaControlsHandler& handler, QDBusConnection connection);
     void sendPropertiesChanged(const QString& interface, const QVariantMap& changed);
@@ -82,6 +95,8 @@ private:
     QDBusConnection connection_;
     QString serviceName_;
     MediaControlsState published_;
+    std::optional<MediaControlsState> state_;
+    CoverArtFile cover_;
     class PlayerAdaptor* player_ = nullptr;
 };
 

@@ -11,6 +11,7 @@ private slots:
     void arguments_data();
     void arguments();
     void texts();
+    void newInstance();
 };
 
 void CommandLineTest::arguments_data() {
@@ -67,6 +68,21 @@ void CommandLineTest::texts() {
     QCOMPARE(error.text.count(u'\n'), 1);
     QVERIFY(error.text.endsWith(u'\n'));
     QVERIFY(error.text.contains(QStringLiteral("--a?b")));
+}
+
+void CommandLineTest::newInstance() {
+    const QString folder = QStringLiteral("/home/u");
+    const CommandLine own =
+        adaptors::parseCommandLine({"a.mp3", "--new-instance", "b.mp3"}, folder);
+    QCOMPARE(int(own.action), int(CommandLine::Run));
+    QVERIFY(own.newInstance);
+    QCOMPARE(own.file, QStringLiteral("/home/u/a.mp3"));
+    QVERIFY(!adaptors::parseCommandLine({"a.mp3"}, folder).newInstance);
+    const CommandLine named = adaptors::parseCommandLine({"--", "--new-instance"}, folder);
+    QVERIFY(!named.newInstance);
+    QCOMPARE(named.file, QStringLiteral("/home/u/--new-instance"));
+    QVERIFY(adaptors::parseCommandLine({QStringLiteral("--help")}, folder)
+                .text.contains(QStringLiteral("--new-instance")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

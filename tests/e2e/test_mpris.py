@@ -2,7 +2,9 @@
 private session bus; SDL's disk driver records what it plays."""
 
 import os
+import re
 import shutil
+import stat
 import time
 import unittest
 import urllib.parse
@@ -140,7 +142,9 @@ class MediaControlsTest(unittest.TestCase):
         with h.Session(bus=True) as session:
             first = self.start(session)
             h.wait_until(lambda: NAME in session.bus_names(), message="the first player on the bus")
-            second = self.start(session)
+            second = session.player()
+            second.start(args=["--new-instance"])
+            second.window()
             instance = f"{NAME}.instance{second.pid}"
             h.wait_until(lambda: instance in session.bus_names(), message="the second player's name")
             owner = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
@@ -170,6 +174,107 @@ class MediaControlsTest(unittest.TestCase):
             h.wait_until(lambda: session.is_viewable(window), message="the window back on the screen")
             self.assertEqual(h.settle(session.active_window, window), window)
 
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+    def monitor(self, session, rule):
+        """dbus-monitor on the rule, started before the first request the test makes; returns
+        a function giving what it has heard since."""
+        name = f"dbus-monitor-{len(session.players)}-{time.monotonic_ns()}"
+        session.spawn(name, ["dbus-monitor", "--session", rule])
+        # It is listening once it has reported its own name being taken.
+        h.wait_until(lambda: "NameAcquired" in session.log_text(name) or "member=" in session.log_text(name),
+                     message="dbus-monitor listening")
+        return lambda: session.log_text(name)
+
+    def test_loop_status_follows_and_sets_the_repeat_switch(self):
+        with h.Session(bus=True) as session:
+            player = self.start(session)
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+            heard = self.monitor(session, f"type='signal',path='{OBJECT}',member='PropertiesChanged'")
+            # The switch is on by default.
+            self.assertEqual(settled(session, "loop", expected="Track"), "Track")
+            playerctl(session, "loop", "None")
+            self.assertEqual(settled(session, "loop", expected="None"), "None")
+            playerctl(session, "loop", "Playlist")  # one track: looping the list loops it
+            self.assertEqual(settled(session, "loop", expected="Track"), "Track")
+
+            # Switched off in the menu: announced.
+            before = len(heard())
+            player.click(164, 170, button=3)
+            menu = h.wait_until(lambda: [w for w in player.other_windows()
+                                         if session.geometry(w)[2:] == h.MENU_SIZE], message="the menu")[0]
+            mx, my = session.geometry(menu)[:2]
+            session.click(mx + 40, my + h.MENU_ITEMS["repeat"])
+            h.wait_until(lambda: re.search(r'"LoopStatus"\s+variant\s+string "None"', heard()[before:]),
+                         message="PropertiesChanged with LoopStatus None")
+            self.assertEqual(playerctl(session, "loop"), "None")
+
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+            self.assertEqual(player.settings()["repeat"], "0")
+
+    def test_metadata_has_the_cover_the_genre_and_the_year(self):
+        with h.Session(bus=True) as session:
+            player = self.start(session)
+            runtime = player.extra_env["XDG_RUNTIME_DIR"]
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+
+            def covers():
+                return [os.path.join(runtime, n) for n in os.listdir(runtime) if n.startswith("melodeck-cover-")]
+
+            def art():
+                return playerctl(session, "metadata", "mpris:artUrl", check=False)
+
+            playerctl(session, "open", file_uri(fixture("cover-30s.mp3")))
+            url = h.wait_until(lambda: art().startswith("file://") and art(), message="mpris:artUrl")
+            path = urllib.parse.unquote(url[len("file://"):])
+            self.assertEqual(covers(), [path])
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"\x5a" * 3000)
+            fields = playerctl(session, "metadata", "--format", "{{xesam:genre}}|{{xesam:contentCreated}}")
+            self.assertEqual(fields, "Jazz|1987-01-01T00:00:00Z")
+
+            # Another file: the picture goes with its track; one too large is not written.
+            for other in ("czech-30s.mp3", "big-picture.mp3"):
+                with self.subTest(other):
+                    playerctl(session, "open", file_uri(fixture(other)))
+                    h.wait_until(lambda: os.path.basename(fixture(other)).split(".")[0] in
+                                 playerctl(session, "metadata", "xesam:url", check=False),
+                                 message=f"{other} loaded")
+                    self.assertEqual(art(), "")
+                    self.assertEqual(covers(), [])
+                    self.assertNotIn("xesam:genre", playerctl(session, "metadata", check=False))
+
+            playerctl(session, "open", file_uri(fixture("cover-30s.mp3")))
+            h.wait_until(lambda: art().startswith("file://"), message="the cover again")
+            self.assertEqual(len(covers()), 1)
+            send(session, "org.mpris.MediaPlayer2.Quit")
+            self.assertEqual(player.wait_exit(), 0, player.output())
+            self.assertEqual(covers(), [], "the cover is left behind at exit")
+
+    def test_seeked_only_when_the_position_jumps(self):
+        with h.Session(bus=True) as session:
+            player = self.start(session, audio_file=os.path.join(session.tmp, "out.raw"))
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+            heard = self.monitor(session, f"type='signal',path='{OBJECT}',member='Seeked'")
+            playerctl(session, "open", file_uri(fixture("czech-30s.mp3")))
+            self.assertEqual(settled(session, "status", expected="Playing"), "Playing")
+            self.wait_audible(player.audio)
+            for command, status in (("pause", "Paused"), ("play", "Playing"), ("pause", "Paused")):
+                playerctl(session, command)
+                self.assertEqual(settled(session, "status", expected=status), status)
+                # Long enough for a few looks of the clock at the paused position.
+                self.wait_audible(player.audio) if status == "Playing" else player.audio.wait_silent(SILENT)
+            playerctl(session, "play")
+            self.assertEqual(settled(session, "status", expected="Playing"), "Playing")
+            self.wait_audible(player.audio)
+            self.assertNotIn("member=Seeked", heard())
+
+            playerctl(session, "position", "20")
+            h.wait_until(lambda: "member=Seeked" in heard(), message="Seeked after a jump")
+            self.assertEqual(heard().count("member=Seeked"), 1)
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 

@@ -73,7 +73,7 @@ class InstallTest(unittest.TestCase):
         run("desktop-file-validate", os.path.join(root, "share/applications/melodeck.desktop"))
         run("appstreamcli", "validate", "--no-net", os.path.join(root, f"share/metainfo/{APPSTREAM_ID}.metainfo.xml"))
         entry = open(os.path.join(root, "share/applications/melodeck.desktop"), encoding="utf-8").read()
-        for line in ("Exec=melodeck %f", "MimeType=audio/mpeg;audio/mp3;", "Icon=melodeck",
+        for line in ("Exec=melodeck %F", "MimeType=audio/mpeg;audio/mp3;", "Icon=melodeck",
                      "Categories=AudioVideo;Audio;Player;", "GenericName=Přehrávač MP3"):
             self.assertIn(line + "\n", entry)
         metainfo = open(os.path.join(root, f"share/metainfo/{APPSTREAM_ID}.metainfo.xml"), encoding="utf-8").read()

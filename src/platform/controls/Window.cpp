@@ -168,6 +168,10 @@ void Window::showActivated() {
     activateWindow();
 }
 
+void Window::showActivated(const LaunchActivation& activation) {
+    activateForLaunch(*this, activation);
+}
+
 void Window::unload() {
     if (!loaded_ || unloading_)
         return;

@@ -8,6 +8,7 @@ class QDropEvent;
 #include <functional>
 #include <vector>
 
+#include "platform/WindowActivation.h"
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/Keys.h"
 #include "platform/controls/MouseHandlers.h"
@@ -66,6 +67,9 @@ public:
     void Hide() { hide(); }
     // Shows the window in front and makes it the active window.
     void showActivated();
+    // The same for a launch of the program, restoring a minimized window, on the strength of
+    // what the launcher gave it.
+    void showActivated(const LaunchActivation& activation);
 
     // Runs QueryUnload, then hides the window for good: it is no longer loaded, and a request
     // to close it no longer reaches CloseRequested. The window itself lives on until its

@@ -1,11 +1,13 @@
 #include "platform/media/TagReader.h"
 #include "platform/media/LegacyText.h"
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevectorstream.h>
+#include <QFile>
 #include <QRegularExpression>
 #include <mutex>
 
@@ -71,7 +73,57 @@ QString id3v1Comment(const std::string& compactTags) {
         withoutId3v1Padding(decodeLegacyText(v1.substr(97, hasTrack ? 28 : 30))));
 }
 
+// The size of the ID3v2 tag at the start of a file, header included; 0 without one.
+qint64 id3v2TagSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray header = file.read(10);
+    if (header.size() < 10 || !header.startsWith("ID3")) {
+        return 0;
+    }
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i) {
+        size = (size << 7) | (static_cast<unsigned char>(header[i]) & 0x7f);
+    }
+    return size + 10;
+}
+
 }  // namespace
+
+std::optional<EmbeddedPicture> readEmbeddedPicture(const QString& path, qint64 largestBytes) {
+    // The frames of a tag are read whole: a tag far larger than a picture may be is not.
+    constexpr qint64 kOtherFrames = 1 << 20;
+    const qint64 tagSize = id3v2TagSize(path);
+    if (tagSize == 0 || tagSize > largestBytes + kOtherFrames) {
+        return std::nullopt;
+    }
+    installLegacyTextHandlers();
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    const TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
+    if (!tag) {
+        return std::nullopt;
+    }
+    const TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
+    for (const TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+        const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (!picture) {
+            continue;
+        }
+        if (!chosen || (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover &&
+                        chosen->type() != TagLib::ID3v2::AttachedPictureFrame::FrontCover)) {
+            chosen = picture;
+        }
+    }
+    if (!chosen || chosen->picture().isEmpty() ||
+        static_cast<qint64>(chosen->picture().size()) > largestBytes) {
+        return std::nullopt;
+    }
+    const TagLib::ByteVector data = chosen->picture();
+    return EmbeddedPicture{QByteArray::fromStdString(chosen->mimeType().to8Bit()),
+                           QByteArray(data.data(), static_cast<qsizetype>(data.size()))};
+}
 
 QString genreName(const QString& raw) {
     static const QRegularExpression numeric(QStringLiteral("^\\((\\d+)\\)(.*)$|^(\\d+)$"));

@@ -1,0 +1,16 @@
+#include "platform/SessionBus.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+bool sessionHasBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+
+// Whether the session has a bus to connect to. Without an address libdbus would try to
+// start a bus of its own; a session without one is left as it is.
+bool sessionHasBus();
+
+}  // namespace platform
