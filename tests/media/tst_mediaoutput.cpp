@@ -169,7 +169,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("name");
         QTest::newRow("the title tag") << "czech-30s.mp3" << QStringLiteral("Žluťoučký kůň");
-        QTest::newRow("no tags: the file's name") << "long-200s.mp3" << "long-200s";
+        QTest::newRow("no tags: the file's name") << "long-200s.mp3"
+                                                  << "long-200s";
     }
     void streamIsNamedForTheMixer() {
         QFETCH(QString, file);
@@ -193,8 +194,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(streamPlaying(), kDeadline);
         w.player.setUrl(fixture("tone-3s.mp3"));
         w.player.play();
-        QTRY_COMPARE_WITH_TIMEOUT(ownStream().value_or(QMap<QString, QString>{}).value("media.name"),
-                                  QStringLiteral("Title & More"), kDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ownStream().value_or(QMap<QString, QString>{}).value("media.name"),
+            QStringLiteral("Title & More"), kDeadline);
         QVERIFY(streamPlaying());
     }
 

@@ -20,8 +20,8 @@ public:
     static constexpr int kDeviceFrames = 4096;
 
     // What PulseAudio learns of the client beyond SDL's hints: the application's icon and
-    // the stream's role, unless the user's environment gives them. Changes the environment: call once, on the
-    // thread that starts the others, before any device opens.
+    // the stream's role, unless the user's environment gives them. Changes the environment: call
+    // once, on the thread that starts the others, before any device opens.
     static void describeClient();
 
     AudioOutput() = default;

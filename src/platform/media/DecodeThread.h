@@ -27,9 +27,9 @@ struct DecodeCommands {
     bool mediaChanged = false;  // take `decoder` (null: nothing loaded)
     std::unique_ptr<Mp3Decoder> decoder;
     std::string streamName;  // of `decoder`'s media, for the sound server's mixer
-    uint64_t serial = 0;   // the play, stop or seek command to prepare audio for
-    double start = 0.0;    // where that command's audio starts, in seconds
-    bool playing = false;  // the device should play (the callback has its own copy)
+    uint64_t serial = 0;     // the play, stop or seek command to prepare audio for
+    double start = 0.0;      // where that command's audio starts, in seconds
+    bool playing = false;    // the device should play (the callback has its own copy)
 };
 
 // Reports of the decode thread to the UI thread; each is called on the decode thread and
@@ -100,12 +100,12 @@ private:
     uint64_t serial_ = 0;   // the command being served
     int64_t produced_ = 0;  // output frames from the start of the media, decoded so far
     Stage stage_ = Stage::Done;
-    bool playing_ = false;             // the play request as this pass read it
-    bool refillDue_ = false;           // a new command: decode for it at once
-    bool outputLost_ = false;          // no device: retried at retryAt_
+    bool playing_ = false;     // the play request as this pass read it
+    bool refillDue_ = false;   // a new command: decode for it at once
+    bool outputLost_ = false;  // no device: retried at retryAt_
     std::chrono::steady_clock::time_point retryAt_;
-    bool idleAWhile_ = false;          // the paused device may be held or closed
-    bool idleTooLong_ = false;         // the held device waited out the rest of the idle time
+    bool idleAWhile_ = false;   // the paused device may be held or closed
+    bool idleTooLong_ = false;  // the held device waited out the rest of the idle time
 
     std::thread thread_;
 };
