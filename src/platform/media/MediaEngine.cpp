@@ -66,6 +66,11 @@ float gainForVolume(int percent) {
     return static_cast<float>(v * v * v);
 }
 
+// What the sound server's mixer calls the stream: the title, else the file's name.
+std::string streamNameFor(const QString& path, const TrackTags& tags) {
+    return (tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title).toStdString();
+}
+
 }  // namespace
 
 MediaEngine::MediaEngine(MediaPlayer* owner) : owner_(owner) {
@@ -195,12 +200,10 @@ void MediaEngine::open(const QString& path) {
     if (media_.probe.audioEnd - media_.probe.audioOffset <= kScanInOpenBytes) {
         media_.scannedInOpen = scan_->waitFor(kScanWaitOnOpenMs) != nullptr;
     }
-    const QString streamName =
-        media_.tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : media_.tags.title;
     {
         std::lock_guard lock(commands_.mutex);
         commands_.decoder = std::move(decoder);
-        commands_.streamName = streamName.toStdString();
+        commands_.streamName = streamNameFor(path, media_.tags);
         commands_.mediaChanged = true;
     }
     commands_.wake.notify_one();
