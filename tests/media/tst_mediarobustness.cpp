@@ -137,17 +137,21 @@ private slots:
         QCOMPARE(run.stateList().last(), int(MediaPlayer::Stopped));
     }
 
-    void noAudioDeviceGivesMediaError() {
+    // No device is not an error of the file: it stays loaded, paused, until one opens.
+    void noAudioDeviceIsNoMediaError() {
         const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
         qputenv("SDL_AUDIODRIVER", "no-such-driver");
         {
             MediaPlayer player;
             player.setAutoStart(false);
             QSignalSpy errors(&player, &MediaPlayer::MediaError);
+            QSignalSpy unavailable(&player, &MediaPlayer::OutputUnavailable);
             player.setUrl(fixture("short-1s.mp3"));
             player.play();
-            QTRY_COMPARE(errors.count(), 1);
-            QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
+            QTRY_COMPARE(unavailable.count(), 1);
+            QCOMPARE(player.playState(), int(MediaPlayer::Paused));
+            QCOMPARE(player.url(), fixture("short-1s.mp3"));
+            QCOMPARE(errors.count(), 0);
         }
         qputenv("SDL_AUDIODRIVER", driver);
     }

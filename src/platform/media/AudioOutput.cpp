@@ -4,21 +4,60 @@
 #include "platform/media/Renderer.h"
 #include "platform/media/SdlAudio.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
-namespace {
 
-void renderCallback(void* userdata, Uint8* stream, int bytes) {
-    const int frames = bytes / static_cast<int>(sizeof(float) * kOutputChannels);
-    static_cast<Renderer*>(userdata)->render(reinterpret_cast<float*>(stream), frames);
+// libpulse adds PULSE_PROP_* to the properties of a client as it connects, and the server
+// gives them to the client's streams. SDL's hint for the role reaches PipeWire only, in the
+// spelling PipeWire uses.
+void AudioOutput::describeClient() {
+    ::setenv("PULSE_PROP_application.icon_name", "melodeck", 0);
+    ::setenv("PULSE_PROP_media.role", "music", 0);
 }
-
-}  // namespace
 
 AudioOutput::~AudioOutput() {
     close();
 }
 
-bool AudioOutput::open(Renderer& renderer) {
+// Runs on the device's thread. SDL goes on calling a lost device's callback at the device's
+// pace and drops what it is given; the renderer is spared it, so the position stays where
+// the listener last heard it.
+void AudioOutput::renderCallback(void* userdata, uint8_t* stream, int bytes) {
+    auto* output = static_cast<AudioOutput*>(userdata);
+    if (output->lost_.load(std::memory_order_relaxed) ||
+        sdlAudio()->GetAudioDeviceStatus(output->device_) == SDL_AUDIO_STOPPED) {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        output->lost_.store(true, std::memory_order_release);
+        output->wake_->notify_one();
+        return;
+    }
+    const int frames = bytes / static_cast<int>(sizeof(float) * kOutputChannels);
+    output->renderer_->render(reinterpret_cast<float*>(stream), frames);
+}
+
+bool AudioOutput::startSubsystem() {
+    if (subsystemStarted_) {
+        return true;
+    }
+    const SdlAudio* sdl = sdlAudio();
+    // SDL would otherwise take over SIGINT and SIGTERM from the application.
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_APP_NAME, "Melodeck");
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Melodeck");
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Music");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    subsystemStarted_ = true;
+    const char* driver = sdl->GetCurrentAudioDriver();
+    seenByMixer_ =
+        !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
+    return true;
+}
+
+bool AudioOutput::open(Renderer& renderer, std::condition_variable& wake) {
     if (device_) {
         return true;
     }
@@ -26,28 +65,33 @@ bool AudioOutput::open(Renderer& renderer) {
     if (!sdl) {
         return false;
     }
-    if (!subsystemStarted_) {
-        // SDL would otherwise take over SIGINT and SIGTERM from the application.
-        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        sdl->SetHint(SDL_HINT_APP_NAME, "Melodeck");
-        sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Melodeck");
-        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            return false;
-        }
-        subsystemStarted_ = true;
-    }
+    renderer_ = &renderer;
+    wake_ = &wake;
     SDL_AudioSpec want{};
     want.freq = kOutputRate;
     want.format = AUDIO_F32SYS;
     want.channels = kOutputChannels;
     want.samples = kDeviceFrames;
     want.callback = renderCallback;
-    want.userdata = &renderer;
+    want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // A subsystem started earlier may still be tied to a sound server that has gone since;
+    // a fresh one connects to the one running now.
+    for (int attempt = subsystemStarted_ ? 2 : 1; attempt > 0 && !device_; --attempt) {
+        if (!startSubsystem()) {
+            return false;
+        }
+        sdl->SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName_.c_str());
+        lost_.store(false, std::memory_order_relaxed);
+        device_ = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device_) {
+            close();
+        }
+    }
     if (!device_) {
         return false;
     }
+    openStreamName_ = streamName_;
     renderer.setLatencyFrames(have.samples);
     paused_ = true;
     return true;
@@ -60,10 +104,16 @@ void AudioOutput::close() {
         device_ = 0;
     }
     paused_ = true;
+    lost_.store(false, std::memory_order_relaxed);
     if (subsystemStarted_) {
         sdlAudio()->QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
     }
+}
+
+bool AudioOutput::setStreamName(const std::string& name) {
+    streamName_ = name;
+    return device_ && seenByMixer_ && openStreamName_ != name;
 }
 
 void AudioOutput::setPaused(bool paused) {
@@ -90,10 +140,6 @@ void AudioOutput::holdCallback(bool hold) {
         sdlAudio()->UnlockAudioDevice(device_);
     }
     callbackHeld_ = hold;
-}
-
-bool AudioOutput::isLost() const {
-    return device_ && sdlAudio()->GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 }  // namespace platform

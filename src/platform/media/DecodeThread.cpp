@@ -20,9 +20,13 @@ constexpr size_t kStartChunks = 4;  // decoded before the device starts
 constexpr auto kWakeMargin = std::chrono::milliseconds(250);
 constexpr auto kDeviceCheck = std::chrono::seconds(2);
 constexpr auto kFadeCheck = std::chrono::milliseconds(20);
-// A paused or stopped device is held after a few seconds and closed after a while.
+// A paused or stopped device is closed after a second, so the mixer shows the stream gone;
+// for a driver no mixer sees, it is held after a few seconds and closed after a while.
+constexpr auto kIdleStreamClose = std::chrono::seconds(1);
 constexpr auto kIdleDeviceHold = std::chrono::seconds(4);
 constexpr auto kIdleDeviceClose = std::chrono::seconds(10);
+// Without a device, another is tried this often while media is loaded.
+constexpr auto kOutputRetry = std::chrono::milliseconds(1500);
 
 int64_t toFrames(double seconds) {
     return static_cast<int64_t>(std::llround(seconds * kOutputRate));
@@ -78,6 +82,7 @@ DecodeThread::Pass DecodeThread::takeCommands() {
     pass.mediaChanged = std::exchange(commands_.mediaChanged, false);
     if (pass.mediaChanged) {
         pass.decoder = std::move(commands_.decoder);
+        pass.streamName = std::move(commands_.streamName);
     }
     pass.newSerial = commands_.serial != serial_;
     pass.serial = commands_.serial;
@@ -91,13 +96,18 @@ void DecodeThread::apply(Pass& pass) {
         output_.close();
     }
     if (std::exchange(idleAWhile_, false) && output_.isPaused()) {
-        output_.holdPaused();
+        if (output_.seenByMixer()) {
+            output_.close();
+        } else {
+            output_.holdPaused();
+        }
     }
     if (pass.mediaChanged) {
         producer_ = pass.decoder ? std::make_unique<Producer>(std::move(pass.decoder)) : nullptr;
         stage_ = Stage::Done;
-        if (!producer_) {
-            output_.close();  // nothing loaded: no device, no wake-ups
+        // Nothing loaded: no device, no wake-ups. A new track: a stream of its own name.
+        if (!producer_ || output_.setStreamName(pass.streamName)) {
+            output_.close();
         }
     }
     if (pass.newSerial) {
@@ -117,15 +127,14 @@ void DecodeThread::apply(Pass& pass) {
 
 void DecodeThread::driveDevice() {
     if (output_.isLost()) {
-        // Reopened below on the default device; the ring and the renderer go on as they
-        // are, since the callback cannot run between the close and the open.
+        // The UI thread pauses at what was heard, and asks for the audio from there.
         output_.close();
+        // One try at once: a sound server that restarts is back within it.
+        outputLost_ = true;
+        retryAt_ = std::chrono::steady_clock::now();
+        reports_.outputLost();
     }
-    if (playing_ && producer_ && !output_.isOpen() && deviceFailedSerial_ != serial_ &&
-        !output_.open(renderer_)) {
-        deviceFailedSerial_ = serial_;
-        fail();
-    }
+    openOutput();
     // A running device is refilled from its refill point on, in one long run, and at once
     // for a new command; a wake-up on the way (the device check) decodes nothing.
     if (producer_ && (output_.isPaused() || refillDue_ || ring_.filled() <= ring_.refillAt())) {
@@ -185,6 +194,28 @@ void DecodeThread::fill(size_t target) {
     }
 }
 
+// While playing, a device is opened when needed; without one, another is tried at the
+// retry interval whatever the play state, so the UI thread learns when sound is back.
+void DecodeThread::openOutput() {
+    if (!producer_ || output_.isOpen()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (outputLost_ ? now < retryAt_ : !playing_) {
+        return;
+    }
+    if (!output_.open(renderer_, commands_.wake)) {
+        retryAt_ = now + kOutputRetry;
+        if (!std::exchange(outputLost_, true)) {
+            reports_.outputLost();
+        }
+        return;
+    }
+    if (std::exchange(outputLost_, false)) {
+        reports_.outputBack();
+    }
+}
+
 void DecodeThread::fail() {
     stage_ = Stage::Done;
     reports_.failed(serial_);
@@ -217,7 +248,7 @@ void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
             lock,
             std::min<std::chrono::milliseconds>(playTime(untilWanted) + kWakeMargin, kDeviceCheck),
             [this, moreToQueue] {
-                return commandWaiting() || endHeard() ||
+                return commandWaiting() || endHeard() || output_.isLost() ||
                        (moreToQueue && !report_.producerWaiting.load(std::memory_order_acquire));
             });
     } else if (running) {
@@ -226,13 +257,16 @@ void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
         });
     } else if (output_.isOpen() && !output_.isHeld()) {
         // Paused or stopped: a paused SDL device still wakes its thread for every buffer,
-        // so a device left idle a while is held and one left idle long is closed; the next
-        // play lets it go on or reopens it.
-        idleAWhile_ =
-            !commands_.wake.wait_for(lock, kIdleDeviceHold, [this] { return commandWaiting(); });
+        // and a mixer shows its stream as playing, so a device left idle a second is closed
+        // (where no mixer sees it, held after a few seconds and closed after a while); the
+        // next play reopens it or lets it go on.
+        const auto idle = output_.seenByMixer() ? kIdleStreamClose : kIdleDeviceHold;
+        idleAWhile_ = !commands_.wake.wait_for(lock, idle, [this] { return commandWaiting(); });
     } else if (output_.isOpen()) {
         idleTooLong_ = !commands_.wake.wait_for(lock, kIdleDeviceClose - kIdleDeviceHold,
                                                 [this] { return commandWaiting(); });
+    } else if (outputLost_ && producer_) {
+        commands_.wake.wait_until(lock, retryAt_, [this] { return commandWaiting(); });
     } else {
         commands_.wake.wait(lock, [this] { return commandWaiting(); });
     }

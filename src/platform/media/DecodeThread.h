@@ -4,11 +4,13 @@
 #include "platform/media/ChunkRing.h"
 #include "platform/media/Renderer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -24,23 +26,28 @@ struct DecodeCommands {
     bool exit = false;
     bool mediaChanged = false;  // take `decoder` (null: nothing loaded)
     std::unique_ptr<Mp3Decoder> decoder;
-    uint64_t serial = 0;   // the play, stop or seek command to prepare audio for
-    double start = 0.0;    // where that command's audio starts, in seconds
-    bool playing = false;  // the device should play (the callback has its own copy)
+    std::string streamName;  // of `decoder`'s media, for the sound server's mixer
+    uint64_t serial = 0;     // the play, stop or seek command to prepare audio for
+    double start = 0.0;      // where that command's audio starts, in seconds
+    bool playing = false;    // the device should play (the callback has its own copy)
 };
 
 // Reports of the decode thread to the UI thread; each is called on the decode thread and
 // must only queue the work.
 struct DecodeReports {
     std::function<void(uint64_t serial)> ended;   // the audio of `serial` was heard to its end
-    std::function<void(uint64_t serial)> failed;  // no audio for `serial`: no device, bad data
+    std::function<void(uint64_t serial)> failed;  // no audio for `serial`: the data is bad
+    std::function<void()> outputLost;  // no device could be opened, or the open one went away
+    std::function<void()> outputBack;  // after a loss, a device could be opened again
 };
 
 // The decode thread: owns the decoder and the audio device. It follows the newest command,
 // decodes into the ring ahead of the audio callback, starts the device once enough is
-// decoded, pauses it once the callback has faded out, holds its thread once it has been
-// paused a while, and closes it when nothing is loaded or it has been paused long. Runs
-// from construction to destruction.
+// decoded, pauses it once the callback has faded out, and once it has been paused a while
+// closes it (a mixer stops showing the stream) or, for a driver no mixer sees, holds its
+// thread and closes it when it has been paused long. Closes it when nothing is loaded.
+// Without a device it tries again every 1.5 s while media is loaded. Runs from
+// construction to destruction.
 class DecodeThread {
 public:
     DecodeThread(DecodeCommands& commands, ChunkRing& ring, Renderer& renderer,
@@ -62,6 +69,7 @@ private:
     struct Pass {
         bool mediaChanged = false;
         std::unique_ptr<Mp3Decoder> decoder;
+        std::string streamName;
         bool newSerial = false;
         uint64_t serial = 0;
         double start = 0.0;
@@ -74,6 +82,7 @@ private:
     void driveDevice();
     void fill(size_t target);
     void fail();
+    void openOutput();
     bool commandWaiting() const;
     bool endHeard() const;
     void waitForWork(std::unique_lock<std::mutex>& lock);
@@ -91,11 +100,12 @@ private:
     uint64_t serial_ = 0;   // the command being served
     int64_t produced_ = 0;  // output frames from the start of the media, decoded so far
     Stage stage_ = Stage::Done;
-    bool playing_ = false;             // the play request as this pass read it
-    bool refillDue_ = false;           // a new command: decode for it at once
-    uint64_t deviceFailedSerial_ = 0;  // no device could be opened for this command
-    bool idleAWhile_ = false;          // the paused device may be held
-    bool idleTooLong_ = false;         // the held device waited out the rest of the idle time
+    bool playing_ = false;     // the play request as this pass read it
+    bool refillDue_ = false;   // a new command: decode for it at once
+    bool outputLost_ = false;  // no device: retried at retryAt_
+    std::chrono::steady_clock::time_point retryAt_;
+    bool idleAWhile_ = false;   // the paused device may be held or closed
+    bool idleTooLong_ = false;  // the held device waited out the rest of the idle time
 
     std::thread thread_;
 };

@@ -6,9 +6,10 @@
 //   and never wait for the decoder.
 // - The decode thread (DecodeThread, started at the first play) owns the decoder and the SDL
 //   device: it opens, pauses and closes the device, decodes into the chunk ring and reports
-//   the end of the media and failures to the UI thread as queued calls. The device stays
-//   open while media is loaded, paused whenever nothing plays, and is closed when no media
-//   is loaded or it has been idle for a while.
+//   the end of the media, failures and the loss and return of the device to the UI thread
+//   as queued calls. The device is open while media plays, paused whenever nothing plays,
+//   and closed when no media is loaded or it has been idle for a while (a second where a
+//   mixer shows it). Without a device it tries another every 1.5 s while media is loaded.
 // - SDL's audio callback runs Renderer::render() only: it copies from the ring, never reads
 //   a file, allocates or takes a lock; it wakes the decode thread with notify_one().
 //   Renderer::restart() runs on the decode thread, only while the device is paused.
@@ -30,18 +31,21 @@
 //   (audio taken, faded out, end reached) can fall between the decode thread's check and
 //   its wait and be missed; those waits rely on their timeouts: while playing, a quarter
 //   of a second past the time the ring is due to reach its refill point or play out (an
-//   end is then reported late by that much at most), and 20 ms while fading out. The 10 s
-//   wait of a paused device is the idle close itself, not a backstop.
+//   end is then reported late by that much at most), and 20 ms while fading out. The
+//   waits of a paused device are the idle close itself, and the wait without a device is
+//   the retry interval, not backstops. A lost device's callback notifies on every buffer.
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/TagCompactor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -62,9 +66,16 @@ float gainForVolume(int percent) {
     return static_cast<float>(v * v * v);
 }
 
+// What the sound server's mixer calls the stream: the title, else the file's name.
+std::string streamNameFor(const QString& path, const TrackTags& tags) {
+    return (tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title).toStdString();
+}
+
 }  // namespace
 
-MediaEngine::MediaEngine(MediaPlayer* owner) : owner_(owner) {}
+MediaEngine::MediaEngine(MediaPlayer* owner) : owner_(owner) {
+    AudioOutput::describeClient();
+}
 
 MediaEngine::~MediaEngine() {
     close();
@@ -118,6 +129,8 @@ void MediaEngine::startDecodeThread() {
     DecodeReports reports;
     reports.ended = [this](uint64_t serial) { post([this, serial] { onEnded(serial); }); };
     reports.failed = [this](uint64_t serial) { post([this, serial] { onFailed(serial); }); };
+    reports.outputLost = [this] { post([this] { onOutputLost(); }); };
+    reports.outputBack = [this] { post([this] { onOutputBack(); }); };
     decodeThread_ =
         std::make_unique<DecodeThread>(commands_, *ring_, *renderer_, request_, report_, reports);
 }
@@ -141,6 +154,7 @@ void MediaEngine::close() {
     url_.clear();
     media_ = MediaInfo{};
     pendingPosition_ = 0.0;
+    playWanted_ = false;
     state_ = MediaPlayer::Stopped;
 }
 
@@ -189,6 +203,7 @@ void MediaEngine::open(const QString& path) {
     {
         std::lock_guard lock(commands_.mutex);
         commands_.decoder = std::move(decoder);
+        commands_.streamName = streamNameFor(path, media_.tags);
         commands_.mediaChanged = true;
     }
     commands_.wake.notify_one();
@@ -260,6 +275,10 @@ void MediaEngine::play() {
     if (state_ == MediaPlayer::Playing) {
         return;
     }
+    if (!outputAvailable_) {
+        playWanted_ = true;
+        return;
+    }
     if (state_ == MediaPlayer::Stopped &&
         !(preparedSerial_ == serial_ && preparedStart_ == pendingPosition_)) {
         requestStart(pendingPosition_);
@@ -271,6 +290,7 @@ void MediaEngine::play() {
 }
 
 void MediaEngine::pause() {
+    playWanted_ = false;
     if (state_ != MediaPlayer::Playing) {
         return;
     }
@@ -283,6 +303,7 @@ void MediaEngine::stop() {
     if (url_.isEmpty()) {
         return;
     }
+    playWanted_ = false;
     requestPlaying(false);
     pendingPosition_ = 0.0;
     requestStart(0.0);
@@ -309,6 +330,32 @@ void MediaEngine::onFailed(uint64_t serial) {
     requestStart(0.0);
     state_ = MediaPlayer::Stopped;
     emit owner_->MediaError();
+}
+
+// Paused where the listener last heard it; the audio is asked for again from there, since
+// what the lost device was given but did not play is gone.
+void MediaEngine::onOutputLost() {
+    if (state_ == MediaPlayer::Playing) {
+        playWanted_ = true;
+        pendingPosition_ = position();
+        requestPlaying(false);
+        requestStart(pendingPosition_);
+        changeState(MediaPlayer::Paused);
+    }
+    if (std::exchange(outputAvailable_, false)) {
+        post([owner = owner_] { emit owner->OutputUnavailable(); });
+    }
+}
+
+void MediaEngine::onOutputBack() {
+    if (outputAvailable_) {
+        return;
+    }
+    outputAvailable_ = true;
+    post([owner = owner_] { emit owner->OutputAvailable(); });
+    if (std::exchange(playWanted_, false)) {
+        play();
+    }
 }
 
 double MediaEngine::position() const {

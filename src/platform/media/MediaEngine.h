@@ -42,9 +42,19 @@ struct PlayerSettings {
 //   change made by a call on the UI thread (play() returns in state 3; the 3 comes later).
 // - stop() with a file open always notifies 1, also when already stopped. The end of the
 //   media, and a seek to or past the end, notify 1 and leave the position at 0.
-// - A file that cannot be played (not decodable, no audio device, decoding gives up)
-//   gets MediaError and the stopped state without a notification of 1, so that nothing
-//   takes it for the end of the file and plays it again.
+// - A file that cannot be played (not decodable, decoding gives up) gets MediaError and
+//   the stopped state without a notification of 1, so that nothing takes it for the end of
+//   the file and plays it again.
+// - No audio device is not an error of the file. When the device cannot be opened or goes
+//   away (the sound server ended, the hardware unplugged), the file stays open at the
+//   position last heard, a playing file turns Paused (notified as 2) and OutputUnavailable
+//   is emitted once for the loss. While media is loaded a device is tried again every
+//   1.5 s; when one opens, OutputAvailable is emitted and playback resumes if the file was
+//   playing when the output went, or play() was called since (pause() and stop() cancel
+//   that). play() without output only records the wish: no state changes, no notification.
+// - Each file is its own stream in the sound server's mixer, named after its title tag,
+//   else its file name without the extension. A paused or stopped stream leaves the mixer
+//   after about a second; playing on opens it again.
 // - Positions and lengths are in seconds; position texts are whole seconds rounded down,
 //   the length text rounded; both "mm:ss", "h:mm:ss" from an hour on, "" with no file.
 // - Bitrate, Filetype and Duration read as read-only attributes once their values are
@@ -70,6 +80,7 @@ public:
     MediaPlayer::PlayState state() const { return state_; }
     void setVolume(int percent);
     int volume() const { return volume_; }
+    bool outputAvailable() const { return outputAvailable_; }
 
     double duration() const;
     double positionOrZero() const { return url_.isEmpty() ? 0.0 : position(); }
@@ -87,6 +98,8 @@ private:
     void endOfMedia();
     void onEnded(uint64_t serial);
     void onFailed(uint64_t serial);
+    void onOutputLost();
+    void onOutputBack();
     void startDecodeThread();
     const StreamScan* scanResult() const;
     bool attributesKnown() const;
@@ -104,6 +117,8 @@ private:
     int volume_ = 100;
     MediaPlayer::PlayState state_ = MediaPlayer::Stopped;
     double pendingPosition_ = 0.0;  // where play starts from while stopped or seeking
+    bool outputAvailable_ = true;   // as far as the decode thread has reported
+    bool playWanted_ = false;       // play once the output is back
     uint64_t serial_ = 0;
     uint64_t preparedSerial_ = 0;  // a command the decode thread prepares, not yet played
     double preparedStart_ = -1.0;

@@ -113,6 +113,9 @@ QString MediaPlayer::currentPositionString() const {
 int MediaPlayer::playState() const {
     return engine_->state();
 }
+bool MediaPlayer::outputAvailable() const {
+    return engine_->outputAvailable();
+}
 
 double MediaPlayer::duration() const {
     return engine_->duration();

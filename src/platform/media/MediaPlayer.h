@@ -52,6 +52,11 @@ public:
     void setCurrentPosition(double seconds);
     QString currentPositionString() const;
     int playState() const;
+    // False from the moment the audio device could not be opened or went away until one
+    // opens again (retried every 1.5 s while a file is open). Meanwhile the file stays open
+    // and keeps its position, a playing file is Paused, and play() is kept for when the
+    // output is back. Not an error of the file: no MediaError.
+    bool outputAvailable() const;
 
     // current media
     double duration() const;
@@ -65,6 +70,10 @@ signals:
     // The exact length (or bitrate) of the open file became known after the open and
     // differs from what was answered before.
     void DurationChange();
+    // Once per loss of the audio output, and once when a device opened again; a file that
+    // was playing when the output went (or was asked to play since) then plays on.
+    void OutputUnavailable();
+    void OutputAvailable();
 
 private:
     struct StoredOnlySettings {

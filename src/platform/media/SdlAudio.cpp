@@ -25,6 +25,7 @@ bool load(SdlAudio& sdl) {
     return resolve(library, "SDL_SetHint", sdl.SetHint) &&
            resolve(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
            resolve(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+           resolve(library, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver) &&
            resolve(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
            resolve(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice) &&
            resolve(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&

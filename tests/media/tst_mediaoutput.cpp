@@ -1,0 +1,234 @@
+// The audio output against a real sound server: a private PulseAudio with a null sink,
+// reached through SDL's pulseaudio driver, which the test ends and starts again under the
+// player; and the stream as the server's mixer shows it.
+#include "MediaTestSupport.h"
+#include "PulseServer.h"
+#include "platform/media/MediaPlayer.h"
+
+#include <unistd.h>
+#include <QSignalSpy>
+
+using platform::MediaPlayer;
+using namespace mediatest;
+
+namespace {
+
+constexpr int kDeadline = 20000;
+// The old output kept a paused stream for ten seconds; it should be gone in about one.
+constexpr int kQuietDeadline = 6000;
+
+struct WatchedPlayer {
+    WatchedPlayer() { player.setAutoStart(false); }
+    QList<int> stateList() const {
+        QList<int> list;
+        for (const auto& args : states) {
+            list << args.at(0).toInt();
+        }
+        return list;
+    }
+    bool waitForPosition(double seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (player.currentPosition() < seconds && timer.elapsed() < kDeadline) {
+            QTest::qWait(10);
+        }
+        return player.currentPosition() >= seconds;
+    }
+
+    MediaPlayer player;
+    QSignalSpy states{&player, &MediaPlayer::PlayStateChange};
+    QSignalSpy errors{&player, &MediaPlayer::MediaError};
+    QSignalSpy unavailable{&player, &MediaPlayer::OutputUnavailable};
+    QSignalSpy available{&player, &MediaPlayer::OutputAvailable};
+};
+
+}  // namespace
+
+class MediaOutputTest : public QObject {
+    Q_OBJECT
+
+    // This process's stream in the server, if it has one.
+    std::optional<QMap<QString, QString>> ownStream() const {
+        const QString pid = QString::number(::getpid());
+        for (const auto& input : server_.sinkInputs()) {
+            if (input.value("application.process.id") == pid) {
+                return input;
+            }
+        }
+        return std::nullopt;
+    }
+    bool streamPlaying() const {
+        const auto stream = ownStream();
+        return stream && stream->value("Corked") == "no";
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        server_.useForThisProcess();
+        const QString error = server_.start();
+        if (!error.isEmpty()) {
+            QSKIP(qPrintable("PulseAudio cannot run on this machine: " + error));
+        }
+    }
+    void init() {
+        if (!server_.isRunning()) {
+            const QString error = server_.start();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+    }
+
+    // Killed under a playing file: paused where it was heard, said once however many tries
+    // go by; back: playing on from there, to the sink.
+    void serverKilledAndRestartedWhilePlaying() {
+        WatchedPlayer w;
+        w.player.setUrl(fixture("long-200s.mp3"));
+        w.player.play();
+        QVERIFY(w.waitForPosition(1.0));
+        QVERIFY(server_.monitorHasSound());
+        const double before = w.player.currentPosition();
+        server_.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(w.unavailable.count(), 1, kDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(w.stateList(), (QList<int>{3, 2}), kDeadline);
+        QCOMPARE(w.player.playState(), int(MediaPlayer::Paused));
+        QVERIFY(!w.player.outputAvailable());
+        QCOMPARE(w.player.url(), fixture("long-200s.mp3"));
+        const double held = w.player.currentPosition();
+        // SDL goes on calling a lost device's callback: the position must not run on.
+        QVERIFY2(held >= before && held < before + 1.0,
+                 qPrintable(QStringLiteral("%1 after %2").arg(held).arg(before)));
+
+        // Long enough for a few tries to open the device.
+        QTest::qWait(4000);
+        QCOMPARE(w.unavailable.count(), 1);
+        QCOMPARE(w.available.count(), 0);
+        QCOMPARE(w.player.currentPosition(), held);
+
+        const QString error = server_.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(w.available.count(), 1, kDeadline);
+        QVERIFY(w.player.outputAvailable());
+        QTRY_COMPARE_WITH_TIMEOUT(w.stateList(), (QList<int>{3, 2, 3}), kDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(w.player.currentPosition() != held, kDeadline);
+        const double resumed = w.player.currentPosition();
+        QVERIFY2(resumed > held && resumed < held + 1.0,
+                 qPrintable(QStringLiteral("%1 after %2").arg(resumed).arg(held)));
+        QVERIFY(server_.monitorHasSound());
+        QCOMPARE(w.errors.count(), 0);
+        QCOMPARE(w.unavailable.count(), 1);
+    }
+
+    void noServerAtStart_data() {
+        QTest::addColumn<bool>("pauseMeanwhile");
+        QTest::newRow("plays once the server is there") << false;
+        QTest::newRow("a pause meanwhile cancels the play") << true;
+    }
+    void noServerAtStart() {
+        QFETCH(bool, pauseMeanwhile);
+        server_.kill();
+        WatchedPlayer w;
+        w.player.setUrl(fixture("long-200s.mp3"));
+        w.player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(w.unavailable.count(), 1, kDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(w.player.playState(), int(MediaPlayer::Paused), kDeadline);
+        QCOMPARE(w.errors.count(), 0);
+        const int notified = w.states.count();
+        w.player.play();  // kept for later, no change now
+        if (pauseMeanwhile) {
+            w.player.pause();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w.states.count(), notified);
+
+        const QString error = server_.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(w.available.count(), 1, kDeadline);
+        if (pauseMeanwhile) {
+            QCOMPARE(w.player.playState(), int(MediaPlayer::Paused));
+            QCOMPARE(w.player.currentPosition(), 0.0);
+            return;
+        }
+        QCOMPARE(w.player.playState(), int(MediaPlayer::Playing));
+        QVERIFY(w.waitForPosition(0.5));
+        QVERIFY(server_.monitorHasSound());
+        QCOMPARE(w.errors.count(), 0);
+    }
+
+    // Without output a file that cannot be decoded is still its own error.
+    void undecodableFileIsStillAnError() {
+        server_.kill();
+        WatchedPlayer w;
+        w.player.setUrl(fixture("text.mp3"));
+        w.player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(w.errors.count(), 1, kDeadline);
+        QCOMPARE(w.unavailable.count(), 0);
+        QCOMPARE(w.player.playState(), int(MediaPlayer::Stopped));
+    }
+
+    void streamIsNamedForTheMixer_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the title tag") << "czech-30s.mp3" << QStringLiteral("Žluťoučký kůň");
+        QTest::newRow("no tags: the file's name") << "long-200s.mp3"
+                                                  << "long-200s";
+    }
+    void streamIsNamedForTheMixer() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        WatchedPlayer w;
+        w.player.setUrl(fixture(file));
+        w.player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(streamPlaying(), kDeadline);
+        const auto stream = *ownStream();
+        QCOMPARE(stream.value("application.name"), QStringLiteral("Melodeck"));
+        QCOMPARE(stream.value("application.icon_name"), QStringLiteral("melodeck"));
+        QCOMPARE(stream.value("media.role"), QStringLiteral("music"));
+        QCOMPARE(stream.value("media.name"), name);
+    }
+
+    // SDL cannot rename a stream: the next track comes in a stream of its own name.
+    void nextTrackRenamesTheStream() {
+        WatchedPlayer w;
+        w.player.setUrl(fixture("long-200s.mp3"));
+        w.player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(streamPlaying(), kDeadline);
+        w.player.setUrl(fixture("tone-3s.mp3"));
+        w.player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ownStream().value_or(QMap<QString, QString>{}).value("media.name"),
+            QStringLiteral("Title & More"), kDeadline);
+        QVERIFY(streamPlaying());
+    }
+
+    void quietStreamLeavesTheMixer_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("paused") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void quietStreamLeavesTheMixer() {
+        QFETCH(bool, stop);
+        WatchedPlayer w;
+        w.player.setUrl(fixture("long-200s.mp3"));
+        w.player.play();
+        QVERIFY(w.waitForPosition(1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(streamPlaying(), kDeadline);
+        if (stop) {
+            w.player.stop();
+        } else {
+            w.player.pause();
+        }
+        const double held = w.player.currentPosition();
+        QTRY_VERIFY_WITH_TIMEOUT(!streamPlaying(), kQuietDeadline);
+        w.player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(streamPlaying(), kDeadline);
+        QVERIFY(w.waitForPosition(held + 0.3));
+        QVERIFY(server_.monitorHasSound());
+        QCOMPARE(w.errors.count(), 0);
+    }
+
+private:
+    PulseServer server_;
+};
+
+QTEST_GUILESS_MAIN(MediaOutputTest)
+#include "tst_mediaoutput.moc"
