@@ -146,6 +146,14 @@ void PlayerView::bindModel() {
         if (which == player::Switch::OnTop)
             applyTopmost();
     });
+    // Said once in the status line; the volume shows there again when the sound is back.
+    QObject::connect(&model, &PlayerModel::outputChanged, window, [this](bool available) {
+        if (available) {
+            frmPlayer.showVolumeLevel(model.volume());
+        } else {
+            frmPlayer.showStatus(QStringLiteral("Zvuk nedostupný"));
+        }
+    });
     QObject::connect(&model, &PlayerModel::clockTicked, window,
                      [this] { frmPlayer.scrollStrip(kScrollStep); });
     // The no-file look is shown first; the message comes once the window has painted it.

@@ -232,6 +232,10 @@ void PlayerWindow::setPositionBarEnabled(bool enabled) {
     controls_.PB->setEnabled(enabled);
 }
 
+void PlayerWindow::showStatus(const QString& text) {
+    controls_.lblStatus->setCaption(text);
+}
+
 void PlayerWindow::showVolumeLevel(int percent) {
     Controls& c = controls_;
     c.imgVolume->setTag(QString::number(percent));

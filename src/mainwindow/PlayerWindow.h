@@ -75,6 +75,8 @@ public:
     void setPositionBarEnabled(bool enabled);
     // The status line shows the volume.
     void showVolumeLevel(int percent);
+    // Another short note in the status line, until the volume shows there again.
+    void showStatus(const QString& text);
 
 private:
     void buildDisplay();

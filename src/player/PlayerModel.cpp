@@ -33,6 +33,14 @@ PlayerModel::PlayerModel() {
     connect(&WMP, &platform::MediaPlayer::PlayStateChange, this, &PlayerModel::WMP_PlayStateChange);
     connect(&WMP, &platform::MediaPlayer::MediaError, this, &PlayerModel::WMP_MediaError);
     connect(&WMP, &platform::MediaPlayer::DurationChange, this, &PlayerModel::WMP_DurationChange);
+    connect(&WMP, &platform::MediaPlayer::OutputUnavailable, this, [this] {
+        if (!ended_)
+            emit outputChanged(false);
+    });
+    connect(&WMP, &platform::MediaPlayer::OutputAvailable, this, [this] {
+        if (!ended_)
+            emit outputChanged(true);
+    });
 }
 
 PlayerModel::~PlayerModel() = default;

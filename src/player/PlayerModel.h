@@ -148,6 +148,9 @@ signals:
     void clockTicked();
     // The file could not be played: the model is back to no file.
     void playbackFailed();
+    // The sound output went away (the file stays loaded and paused where it was) or came back
+    // (and what was playing plays on); once for each change, not for each retry.
+    void outputChanged(bool available);
     void endRequested();
 
 private:

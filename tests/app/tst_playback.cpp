@@ -165,6 +165,7 @@ private slots:
     void volumeSteps_data();
     void volumeSteps();
     void volumeByRealClicks();
+    void soundOutputGoneIsSaidOnce();
     void openFileDialogLoop();
     void openFileCancelKeepsPlaying();
     void openPath_data();
@@ -609,6 +610,18 @@ void PlaybackTest::volumeByRealClicks() {
     QTest::mouseClick(widgetOf(player.controls().lblStatus), Qt::RightButton);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("50% hlasitost"));
     QVERIFY(!program.popup().Visible());
+}
+
+// The component tells of the lost output once; the status line says so until the sound is
+// back, and no box comes up.
+void PlaybackTest::soundOutputGoneIsSaidOnce() {
+    ProgramFixture program;
+    auto& status = *program.player().controls().lblStatus;
+    emit program.model().WMP.OutputUnavailable();
+    QCOMPARE(status.Caption(), QStringLiteral("Zvuk nedostupný"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    emit program.model().WMP.OutputAvailable();
+    QCOMPARE(status.Caption(), QStringLiteral("50% hlasitost"));
 }
 
 void PlaybackTest::openFileDialogLoop() {
