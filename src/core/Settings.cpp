@@ -79,8 +79,6 @@ void LoadSettings(Program& program) {
     const auto read = [&file](SettingKey key, const QString& defaultText) {
         return file.value(kSection, keyName(key), defaultText, kReadBuffer);
     };
-    for (int i = 0; i < kSettingKeyCount; ++i)
-        program.settingsBaseline[static_cast<size_t>(i)] = storedText(file, SettingKey(i));
 
     // On a native Wayland session a window cannot place itself: the position is not used.
     if (platform::windowsCanBePlaced()) {
@@ -109,6 +107,13 @@ void LoadSettings(Program& program) {
                 platform::textToInt16(read(SettingKey::Repeat, QStringLiteral("1"))));
     if (const auto volume = platform::textToInt32(read(SettingKey::Volume, QStringLiteral("50"))))
         model.restoreVolume(*volume);
+
+    // What the run starts from: the file's text of a key, or the value taken in its place.
+    const auto applied = currentTexts(program);
+    for (size_t i = 0; i < kSettingKeyCount; ++i) {
+        const std::optional<QString> stored = storedText(file, SettingKey(i));
+        program.settingsBaseline[i] = stored ? stored : applied[i];
+    }
 }
 
 void SaveSettings(Program& program) {

@@ -14,9 +14,9 @@ class Program;
 enum class SettingKey { Left, Top, OnTop, Repeat, Volume };
 inline constexpr int kSettingKeyCount = 5;
 
-// What the file said for each key when the program read it or last saved it: a key whose
-// value is still that is not written again, so a second player sharing the file keeps what it
-// saved meanwhile.
+// What each key held when the program read the file (its text there, or the value taken for
+// a key it lacks) or last saved it: a key whose value is still that is written only where the
+// file lacks it, so a second player sharing the file keeps what it saved meanwhile.
 using SettingsBaseline = std::array<std::optional<QString>, kSettingKeyCount>;
 
 // Reads the settings file and applies the window position, the two switches and the volume.
