@@ -15,7 +15,7 @@ test_packages=(
     clang clang-format libclang-rt-14-dev
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl
     sox libsox-fmt-mp3 lame mpg123 mpv pv python3
-    dbus playerctl
+    dbus dbus-x11 playerctl
     desktop-file-utils appstream lintian dpkg-dev
 )
 
