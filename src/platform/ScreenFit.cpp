@@ -88,7 +88,8 @@ ScreenPoint reachablePosition(const ScreenArea& window, const std::vector<Screen
     for (const ScreenArea& screen : screens) {
         const ScreenPoint place{keepInside(window.Left, window.Width, screen.Left, screen.Width),
                                 keepInside(window.Top, window.Height, screen.Top, screen.Height)};
-        const double d = std::hypot(double(place.Left) - window.Left, double(place.Top) - window.Top);
+        const double d =
+            std::hypot(double(place.Left) - window.Left, double(place.Top) - window.Top);
         if (d < bestDistance) {
             best = place;
             bestDistance = d;

@@ -54,9 +54,8 @@ void ScreenFitTest::window_data() {
         << kOne << QPointF(1280 - 48, 1024 - 48) << QPointF(1280 - 337, 1024 - 336);
     QTest::newRow("above the top") << kOne << QPointF(500, 47 - 336) << QPointF(500, 0);
     // Stored at scale 1 for the middle of a 1280 x 1024 screen, shown at scale 2.
-    QTest::newRow("half the screen's size")
-        << std::vector<ScreenArea>{pixels(0, 0, 640, 512)} << QPointF(471.5, 344)
-        << QPointF(640 - 337, 512 - 336);
+    QTest::newRow("half the screen's size") << std::vector<ScreenArea>{pixels(0, 0, 640, 512)}
+                                            << QPointF(471.5, 344) << QPointF(640 - 337, 512 - 336);
     QTest::newRow("larger than the screen")
         << std::vector<ScreenArea>{pixels(0, 0, 300, 200)} << QPointF(50, -20) << QPointF(0, 0);
     QTest::newRow("far away") << kOne << QPointF(100000, 90000) << QPointF(1280 - 337, 1024 - 336);

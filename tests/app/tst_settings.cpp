@@ -159,8 +159,8 @@ void SettingsTest::load_data() {
         << QByteArray("[General]\nLeft=3.4e38\nTop=-3.4e38\n") << rightmost << 0.0f << 0 << 1
         << "50% hlasitost";
     QTest::newRow("in the bottom-right corner")
-        << QByteArray("[General]\nLeft=") + QByteArray::number(rightmost) + "\nTop=" +
-               QByteArray::number(lowest) + "\n"
+        << QByteArray("[General]\nLeft=") + QByteArray::number(rightmost) +
+               "\nTop=" + QByteArray::number(lowest) + "\n"
         << rightmost << lowest << 0 << 1 << "50% hlasitost";
     QTest::newRow("48 pixels on the screen")
         << QByteArray("[General]\nLeft=-4335\nTop=") + QByteArray::number(lowest + 288 * 15) + "\n"
