@@ -68,9 +68,21 @@ class AccessibilityTest(unittest.TestCase):
             session.accessible_tree()
             events = session.accessible_events()
             self.assertTrue(session.activate(window))
-            session.key("Tab")
-            events.wait_for(lambda e: e["type"] == "object:state-changed:focused" and e["detail1"] == 1
-                            and e["role"] == "push button", message="a button focused by Tab")
+            order = ["Otevřít soubor MP3", "Přetočit dozadu", "Pozastavit", "Přehrát", "Zastavit",
+                     "Přetočit dopředu", "Minimalizovat", "Zavřít", "Hlasitost", "Pozice přehrávání"]
+
+            def focused():
+                return [e["name"] for e in events.records()
+                        if e["type"] == "object:state-changed:focused" and e["detail1"] == 1]
+
+            # A file is playing, so every button can be used; the order is the skin's, round.
+            for count in range(1, len(order) + 2):
+                session.key("Tab")
+                h.wait_until(lambda: len(focused()) >= count, message=f"focus after {count} Tab presses")
+            self.assertEqual(focused(), order + order[:1])
+            session.key("shift+Tab")
+            h.wait_until(lambda: len(focused()) > len(order) + 1, message="focus after Shift+Tab")
+            self.assertEqual(focused()[-1], order[-1])
             # Space on the window (the focus back on it after a click on the skin) pauses.
             player.click(*h.SKIN)
             session.key("space")

@@ -85,7 +85,9 @@ void TestKeyboardFocus::tabOrderCanBeGiven() {
     Fixture f;
     platform::setTabOrder({&f.bar, &f.last, &f.first});
     f.showActive();
-    f.widget(f.bar)->setFocus(Qt::TabFocusReason);
+    // From the window itself the first Tab goes to the first of the order.
+    QTest::keyClick(f.top(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.widget(f.bar));
     QTest::keyClick(f.widget(f.bar), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f.widget(f.last));
     QTest::keyClick(f.widget(f.last), Qt::Key_Tab);

@@ -156,6 +156,12 @@ void setTabOrder(const std::vector<Control*>& controls) {
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+    // The window itself right after the last, so the first Tab from the window reaches the
+    // first control.
+    if (previous) {
+        previous->window()->setFocusPolicy(Qt::ClickFocus);
+        QWidget::setTabOrder(previous, previous->window());
+    }
 }
 
 }  // namespace platform
