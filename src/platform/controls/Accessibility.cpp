@@ -111,6 +111,8 @@ public:
         if (info().role == Accessibility::Separator)
             return {};
         QStringList names = QAccessibleWidget::actionNames();
+        // Focus is the keyboard's (Tab); assistive technology moves it by focus requests.
+        names.removeAll(QAccessibleActionInterface::setFocusAction());
         if (state().disabled)
             return names;
         if (info().press)
