@@ -88,5 +88,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them.
 # SDL is opened by name when the first file plays (the audio device names its hint from 2.0.18).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libsdl2-2.0-0 (>= 2.0.18)")
+# Qt's Wayland platform, for a Wayland session without XWayland (with XWayland the player
+# prefers it: see platform::preferX11Platform).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
     qt6-translations-l10n
     libmpg123-dev libtag1-dev libsdl2-dev libxcb1-dev
     fonts-liberation
@@ -15,7 +15,7 @@ test_packages=(
     clang clang-format libclang-rt-14-dev
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl
     sox libsox-fmt-mp3 lame mpg123 mpv pv python3
-    dbus playerctl pulseaudio pulseaudio-utils
+    dbus dbus-x11 playerctl pulseaudio pulseaudio-utils weston at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian dpkg-dev
 )
 

@@ -1,6 +1,7 @@
 #include "mainwindow/PlayerWindow.h"
 
 #include "platform/AppIcon.h"
+#include "platform/controls/KeyboardFocus.h"
 #include "player/AppTitle.h"
 
 namespace mainwindow {
@@ -76,6 +77,16 @@ void PlayerWindow::describeControls() {
     // only drawn.
     c.lbl_Info->accessible.role = Accessibility::Label;
     c.lbl_Info_SH->accessible.role = Accessibility::Hidden;
+    // Tab goes from the logo over the transport buttons as the skin shows them, left to
+    // right, then the window's two buttons, the speaker and the seek bar.
+    std::vector<platform::Control*> order{c.imgLogo};
+    for (Button button : {Button::Rewind, Button::Pause, Button::Play, Button::Stop,
+                          Button::FastForward, Button::Minimize, Button::Close}) {
+        order.push_back(&c.button(button));
+    }
+    order.push_back(c.imgVolume);
+    order.push_back(c.PB);
+    platform::setTabOrder(order);
 }
 
 void PlayerWindow::buildDisplay() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QCursor>
@@ -33,7 +34,32 @@ void preferX11Platform() {
     }
 }
 
+namespace {
+
+// Without an address libdbus looks for the user's bus in the runtime folder and, failing that,
+// starts a bus of its own through the X server (autolaunch), one that outlives the program.
+// Anything that touches the session bus does that: the media controls, and Qt's bridge to
+// assistive technology, which asks the session bus for the accessibility bus. The user's bus
+// is named here when there is one; otherwise no bus is used at all.
+void withoutAutolaunchedBus() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    if (!runtime.isEmpty() && stat((runtime + "/bus").constData(), &bus) == 0 &&
+        S_ISSOCK(bus.st_mode) && bus.st_uid == getuid()) {
+        // Bytes other than these are written %XX in a bus address.
+        const QByteArray path = (runtime + "/bus").toPercentEncoding("/*", "~");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        return;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+}  // namespace
+
 void chooseToolkitOptions() {
+    withoutAutolaunchedBus();
     // The window repaints a few small areas ten times a second. Through shared memory every
     // repaint waits for the X server to finish with the previous one, a round trip that
     // wakes the process twice; through the socket it waits for nothing.

@@ -13,7 +13,7 @@ namespace platform {
 // window is X11 behaviour, so a Wayland session is asked for XWayland where it has one.
 void preferX11Platform();
 // Before the application object exists: the toolkit's options for a window that repaints
-// little and often.
+// little and often, and the session bus named so that none is ever started for the program.
 void chooseToolkitOptions();
 
 // After the application object exists: the interface fonts and Qt's Czech translations.

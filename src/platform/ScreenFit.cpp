@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
 namespace {
-
-Twips overlap(Twips start, Twips length, Twips areaStart, Twips areaLength) {
-    return std::min(start + length, areaStart + areaLength) - std::max(start, areaStart);
-}
 
 // How far a point is from an area; 0 inside it.
 double distance(const ScreenArea& area, double x, double y) {
@@ -38,6 +35,40 @@ const ScreenArea& nearest(const std::vector<ScreenArea>& screens, double x, doub
     return *best;
 }
 
+// Whether every point of the area lies on one of the screens: what is left of the area after
+// taking away each screen in turn is empty.
+bool coveredByScreens(const ScreenArea& area, const std::vector<ScreenArea>& screens) {
+    std::vector<ScreenArea> left{area};
+    for (const ScreenArea& screen : screens) {
+        std::vector<ScreenArea> rest;
+        for (const ScreenArea& piece : left) {
+            const Twips right = piece.Left + piece.Width;
+            const Twips bottom = piece.Top + piece.Height;
+            const Twips cutLeft = std::max(piece.Left, screen.Left);
+            const Twips cutTop = std::max(piece.Top, screen.Top);
+            const Twips cutRight = std::min(right, screen.Left + screen.Width);
+            const Twips cutBottom = std::min(bottom, screen.Top + screen.Height);
+            if (cutLeft >= cutRight || cutTop >= cutBottom) {
+                rest.push_back(piece);
+                continue;
+            }
+            // Above and below the cut over the piece's full width, beside it over its height.
+            if (piece.Top < cutTop)
+                rest.push_back({piece.Left, piece.Top, piece.Width, cutTop - piece.Top});
+            if (cutBottom < bottom)
+                rest.push_back({piece.Left, cutBottom, piece.Width, bottom - cutBottom});
+            if (piece.Left < cutLeft)
+                rest.push_back({piece.Left, cutTop, cutLeft - piece.Left, cutBottom - cutTop});
+            if (cutRight < right)
+                rest.push_back({cutRight, cutTop, right - cutRight, cutBottom - cutTop});
+        }
+        left = std::move(rest);
+        if (left.empty())
+            return true;
+    }
+    return false;
+}
+
 // Moves [start, start + length) into the area; an area too small keeps the start at its edge.
 Twips keepInside(Twips start, Twips length, Twips areaStart, Twips areaLength) {
     return std::max(areaStart, std::min(start, areaStart + areaLength - length));
@@ -47,18 +78,24 @@ Twips keepInside(Twips start, Twips length, Twips areaStart, Twips areaLength) {
 
 ScreenPoint reachablePosition(const ScreenArea& window, const std::vector<ScreenArea>& screens) {
     const ScreenPoint unchanged{window.Left, window.Top};
-    if (screens.empty() || !std::isfinite(window.Left) || !std::isfinite(window.Top))
+    if (screens.empty() || !std::isfinite(window.Left) || !std::isfinite(window.Top) ||
+        coveredByScreens(window, screens)) {
         return unchanged;
+    }
+    // The least move that puts the window wholly on one screen.
+    ScreenPoint best = unchanged;
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (const ScreenArea& screen : screens) {
-        if (overlap(window.Left, window.Width, screen.Left, screen.Width) >= kGrabbableSize &&
-            overlap(window.Top, window.Height, screen.Top, screen.Height) >= kGrabbableSize) {
-            return unchanged;
+        const ScreenPoint place{keepInside(window.Left, window.Width, screen.Left, screen.Width),
+                                keepInside(window.Top, window.Height, screen.Top, screen.Height)};
+        const double d =
+            std::hypot(double(place.Left) - window.Left, double(place.Top) - window.Top);
+        if (d < bestDistance) {
+            best = place;
+            bestDistance = d;
         }
     }
-    const ScreenArea& screen = nearest(screens, double(window.Left) + window.Width / 2.0,
-                                       double(window.Top) + window.Height / 2.0);
-    return {keepInside(window.Left, window.Width, screen.Left, screen.Width),
-            keepInside(window.Top, window.Height, screen.Top, screen.Height)};
+    return best;
 }
 
 ScreenPoint menuPosition(ScreenPoint at, Twips width, Twips height,

@@ -12,11 +12,9 @@ struct ScreenPoint {
     Twips Top;
 };
 
-// The least of a window that must lie on one screen for the user to grab it: 48 x 48 pixels.
-inline constexpr Twips kGrabbableSize = 48 * kTwipsPerPixel;
-
-// Where a window goes so that the user can reach it: where it is while a grabbable square of
-// it lies on some screen, otherwise fully on the screen nearest to it.
+// Where a window goes so that the whole of it can be seen: where it is while the screens
+// together show every part of it, otherwise wholly on one screen, moved the least distance
+// that does it (a window larger than every screen keeps its top-left corner on one).
 ScreenPoint reachablePosition(const ScreenArea& window, const std::vector<ScreenArea>& screens);
 
 // Where a menu opened at a point goes: its top-left corner at the point, flipped to the left

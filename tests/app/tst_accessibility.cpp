@@ -284,7 +284,8 @@ void AccessibilityTest::menuItems() {
     QCOMPARE(accessible(&c.item(MenuItem::SeparatorBelowFile))->role(), QAccessible::Separator);
 
     QAccessibleInterface* repeat = accessible(&c.switchBox(MenuSwitch::Repeat));
-    QCOMPARE(repeat->role(), QAccessible::MenuItem);
+    // Read as a check box, Qt having no check menu item, so its tick is spoken.
+    QCOMPARE(repeat->role(), QAccessible::CheckBox);
     QCOMPARE(repeat->text(QAccessible::Name), QStringLiteral("Přehrávat opakovaně"));
     QVERIFY(repeat->state().checkable);
     QVERIFY(repeat->state().checked);  // on by default

@@ -306,17 +306,18 @@ void KeyboardTest::altF4Closes() {
 }
 
 void KeyboardTest::noControlTakesTheFocus() {
-    // The keys go to the window itself: no control takes the focus, so none shows a frame.
+    // Until Tab is pressed the keys go to the window itself, so no control shows a ring;
+    // after Tab a control has the focus and the window's keys still answer.
     ProgramFixture f;
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     auto& player = f.player();
     widgetOf(&player)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(widgetOf(&player)));
-    for (int i = 0; i < 3; ++i) {
-        QTest::keyClick(widgetOf(&player), Qt::Key_Tab);
-        QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == widgetOf(&player));
-    }
-    QTest::keyClick(widgetOf(&player), Qt::Key_Up);
+    QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == widgetOf(&player));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != widgetOf(&player));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(f.model().WMP.volume(), 60);
 }
 

@@ -44,15 +44,27 @@ void ScreenFitTest::window_data() {
     QTest::addColumn<QPointF>("placed");
 
     QTest::newRow("on the screen") << kOne << QPointF(100, 100) << QPointF(100, 100);
-    QTest::newRow("48 x 48 in the bottom-right corner")
-        << kOne << QPointF(1280 - 48, 1024 - 48) << QPointF(1280 - 48, 1024 - 48);
-    QTest::newRow("47 wide at the right edge")
-        << kOne << QPointF(1280 - 47, 500) << QPointF(1280 - 337, 500);
-    QTest::newRow("47 high at the top") << kOne << QPointF(500, 47 - 336) << QPointF(500, 0);
+    QTest::newRow("in the bottom-right corner")
+        << kOne << QPointF(1280 - 337, 1024 - 336) << QPointF(1280 - 337, 1024 - 336);
+    QTest::newRow("one pixel over the right edge")
+        << kOne << QPointF(1280 - 336, 500) << QPointF(1280 - 337, 500);
+    QTest::newRow("one pixel over the bottom edge")
+        << kOne << QPointF(100, 1024 - 335) << QPointF(100, 1024 - 336);
+    QTest::newRow("mostly off the bottom-right corner")
+        << kOne << QPointF(1280 - 48, 1024 - 48) << QPointF(1280 - 337, 1024 - 336);
+    QTest::newRow("above the top") << kOne << QPointF(500, 47 - 336) << QPointF(500, 0);
+    // Stored at scale 1 for the middle of a 1280 x 1024 screen, shown at scale 2.
+    QTest::newRow("half the screen's size") << std::vector<ScreenArea>{pixels(0, 0, 640, 512)}
+                                            << QPointF(471.5, 344) << QPointF(640 - 337, 512 - 336);
+    QTest::newRow("larger than the screen")
+        << std::vector<ScreenArea>{pixels(0, 0, 300, 200)} << QPointF(50, -20) << QPointF(0, 0);
     QTest::newRow("far away") << kOne << QPointF(100000, 90000) << QPointF(1280 - 337, 1024 - 336);
     QTest::newRow("far before") << kOne << QPointF(-100000, -5) << QPointF(0, 0);
     // Two screens: what shows on either counts; out of reach goes to the nearest one.
     QTest::newRow("across both screens") << kTwo << QPointF(1100, 300) << QPointF(1100, 300);
+    // Its top-right corner in the gap above the second screen: the shorter move is left.
+    QTest::newRow("across both, partly on neither")
+        << kTwo << QPointF(1100, 100) << QPointF(1280 - 337, 100);
     QTest::newRow("second screen") << kTwo << QPointF(2000, 900) << QPointF(2000, 900);
     QTest::newRow("below the first") << kTwo << QPointF(600, 1200) << QPointF(600, 1024 - 336);
     QTest::newRow("below the first, nearer the second")

@@ -146,8 +146,8 @@ void SettingsTest::load_data() {
     QTest::newRow("greyed and refused switch states")
         << QByteArray("[General]\nOnTop=2\nRepeat=3\n") << byDefault << byDefault << 2 << 0
         << "50% hlasitost";
-    // A window that could not be grabbed is moved fully onto the nearest screen; one that
-    // shows at least 48 x 48 pixels stays where it was stored.
+    // A window partly off the screen is moved the least way that shows all of it; one wholly
+    // on it stays where it was stored.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const float rightmost = float(screen.right() + 1 - 337) * 15;
     const float lowest = float(screen.bottom() + 1 - 336) * 15;
@@ -158,13 +158,15 @@ void SettingsTest::load_data() {
     QTest::newRow("largest single-precision values")
         << QByteArray("[General]\nLeft=3.4e38\nTop=-3.4e38\n") << rightmost << 0.0f << 0 << 1
         << "50% hlasitost";
+    QTest::newRow("in the bottom-right corner")
+        << QByteArray("[General]\nLeft=") + QByteArray::number(rightmost) +
+               "\nTop=" + QByteArray::number(lowest) + "\n"
+        << rightmost << lowest << 0 << 1 << "50% hlasitost";
     QTest::newRow("48 pixels on the screen")
         << QByteArray("[General]\nLeft=-4335\nTop=") + QByteArray::number(lowest + 288 * 15) + "\n"
-        << -4335.0f << lowest + 288 * 15 << 0 << 1 << "50% hlasitost";
-    QTest::newRow("47 pixels across") << QByteArray("[General]\nLeft=-4350\nTop=0\n") << 0.0f
-                                      << 0.0f << 0 << 1 << "50% hlasitost";
-    QTest::newRow("47 pixels down")
-        << QByteArray("[General]\nLeft=0\nTop=") + QByteArray::number(lowest + 289 * 15) + "\n"
+        << 0.0f << lowest << 0 << 1 << "50% hlasitost";
+    QTest::newRow("one pixel down")
+        << QByteArray("[General]\nLeft=0\nTop=") + QByteArray::number(lowest + 15) + "\n"
         << 0.0f << lowest << 0 << 1 << "50% hlasitost";
     QTest::newRow("binary garbage") << QByteArray("\x00\xff[Gen\x01\n=\n\x80\x81", 12) << byDefault
                                     << byDefault << 0 << 1 << "50% hlasitost";

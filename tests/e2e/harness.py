@@ -7,6 +7,7 @@ its PID when the session ends, also when a test fails. Every wait is bounded.
 """
 
 import configparser
+import json
 import ctypes
 import ctypes.util
 import os
@@ -368,10 +369,11 @@ class Session:
     """A private X server, optionally with openbox and a session bus of its own, and the
     players started on it."""
 
-    def __init__(self, window_manager=True, screen=SCREEN, bus=False):
+    def __init__(self, window_manager=True, screen=SCREEN, bus=False, accessibility=False):
         self.window_manager = window_manager
         self.screen = screen
-        self.bus = bus
+        self.bus = bus or accessibility
+        self.accessibility = accessibility
         self.bus_address = None
         self.tmp = tempfile.mkdtemp(prefix="melodeck-e2e-")
         self.display = None
@@ -398,6 +400,8 @@ class Session:
             self._start_openbox()
         if self.bus:
             self._start_bus()
+        if self.accessibility:
+            self._start_accessibility_bus()
 
     def stop(self):
         for player in reversed(self.players):
@@ -497,6 +501,29 @@ class Session:
             return line[0].strip() if len(line) > 1 else None
 
         self.bus_address = wait_until(address, message="the session bus's address")
+
+    def _start_accessibility_bus(self):
+        """The AT-SPI bus launcher on the session bus, with assistive technology switched on
+        as a screen reader's start does; the registry comes up on the AT-SPI bus on demand."""
+        self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher"], env=self.env())
+        wait_until(lambda: "org.a11y.Bus" in self.bus_names(), message="the AT-SPI bus launcher")
+        self.x("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+               "variant:boolean:true")
+
+    def accessible_tree(self, application="Melodeck"):
+        """The application's tree as an AT-SPI client sees it: nested dicts of role, name,
+        description, states, actions, value and children (atspi_client.py)."""
+        def tree():
+            out = self.x(ATSPI_PYTHON, ATSPI_CLIENT, "tree", application, check=False, timeout=30)
+            value = json.loads(out) if out.strip() else None
+            return value if value and value["children"] else None
+
+        return wait_until(tree, message=f"{application} in the AT-SPI tree")
+
+    def accessible_events(self, application="Melodeck"):
+        """A listener for the application's AT-SPI events; read them with its events()."""
+        return AccessibleEvents(self, application)
 
     def bus_names(self):
         """The names on the session bus."""
@@ -733,6 +760,37 @@ class Session:
         """The clicks the xev window saw, as (x, y, button) in its own pixels."""
         pattern = r"ButtonPress event.*?\((-?\d+),(-?\d+)\), root:.*?button (\d+)"
         return [(int(x), int(y), int(b)) for x, y, b in re.findall(pattern, self.log_text("xev"), re.S)]
+
+
+ATSPI_CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_client.py")
+# Debian's Python, which python3-pyatspi is installed for.
+ATSPI_PYTHON = "/usr/bin/python3"
+
+
+class AccessibleEvents:
+    """atspi_client.py listening to one application's events, started by a session."""
+
+    def __init__(self, session, application):
+        self.session = session
+        self.name = f"atspi-events-{len(session._processes)}"
+        session.spawn(self.name, [ATSPI_PYTHON, "-u", ATSPI_CLIENT, "events", application])
+        wait_until(lambda: self.records(all_types=True), message="the AT-SPI listener")
+
+    def records(self, all_types=False):
+        found = []
+        for line in self.session.log_text(self.name).splitlines():
+            try:
+                record = json.loads(line)
+            except ValueError:
+                continue
+            if all_types or record["type"] != "listening":
+                found.append(record)
+        return found
+
+    def wait_for(self, predicate, message):
+        """The first event that predicate accepts, waited for."""
+        return wait_until(lambda: next((r for r in self.records() if predicate(r)), None),
+                          message=message)
 
 
 class DiskAudio:

@@ -58,11 +58,11 @@ class ReachTest(unittest.TestCase):
         # The window hangs over the bottom-right corner, its display's end at (1270, 1015).
         pointer = (1270, 1015)
         origin = (pointer[0] - DISPLAY_END[0], pointer[1] - DISPLAY_END[1])
-        player = self.session.player()
-        player.write_settings(f"[General]\nLeft={origin[0] * 15}\nTop={origin[1] * 15}\n")
-        player.start()
+        # A window starts wholly on the screen; moved there afterwards it may hang over.
+        player = self.session.start_player()
         window = player.window()
-        self.assertEqual(self.session.geometry(window)[:2], origin)
+        self.session.xdotool("windowmove", window, *origin)
+        self.assertEqual(h.settle(lambda: self.session.geometry(window)[:2], origin), origin)
         self.session.click(*pointer, button=3)
         menu = self.wait_menu(player)
         geometry = self.session.geometry(menu)

@@ -1,6 +1,9 @@
 #include "platform/controls/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <algorithm>
+#include <vector>
 
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/Control.h"
@@ -42,7 +45,9 @@ public:
             case Accessibility::Menu:
                 return QAccessible::PopupMenu;
             case Accessibility::MenuItem:
-                return QAccessible::MenuItem;
+                // Qt has no check menu item: an item with a tick is read as a check box, so
+                // that its checked state is spoken.
+                return as<CheckBox>() ? QAccessible::CheckBox : QAccessible::MenuItem;
             case Accessibility::Separator:
                 return QAccessible::Separator;
             case Accessibility::Default:
@@ -65,9 +70,17 @@ public:
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name:
+                if (info().role == Accessibility::Separator)
+                    return {};
                 return info().name ? info().name() : ownName();
             case QAccessible::Description:
-                return info().description ? info().description() : QString();
+                if (info().description)
+                    return info().description();
+                // A label that says what it is in its tooltip (a time) reads its text after it.
+                if (const auto* label = as<Label>();
+                    label && !info().name && !label->ToolTipText().isEmpty())
+                    return label->displayText().trimmed();
+                return {};
             case QAccessible::Value:
                 if (const auto* bar = as<ProgressBar>())
                     return QString::number(double(bar->Value()));
@@ -95,7 +108,11 @@ public:
     }
 
     QStringList actionNames() const override {
+        if (info().role == Accessibility::Separator)
+            return {};
         QStringList names = QAccessibleWidget::actionNames();
+        // Focus is the keyboard's (Tab); assistive technology moves it by focus requests.
+        names.removeAll(QAccessibleActionInterface::setFocusAction());
         if (state().disabled)
             return names;
         if (info().press)
@@ -129,6 +146,19 @@ public:
                     queued();
             },
             Qt::QueuedConnection);
+    }
+
+    // The children that are read, in the order they are shown: a shadow drawn for the look
+    // is left out, and a menu's items go from top to bottom whatever order they were made in.
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QAccessibleInterface*> all = children();
+        return index >= 0 && index < int(all.size()) ? all[size_t(index)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QAccessibleInterface*> all = children();
+        const auto found = std::find(all.begin(), all.end(), child);
+        return found == all.end() ? -1 : int(found - all.begin());
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -166,8 +196,11 @@ private:
     const ProgressBar& bar() const { return *as<ProgressBar>(); }
 
     QString ownName() const {
-        if (const auto* label = as<Label>())
+        if (const auto* label = as<Label>()) {
+            if (!label->ToolTipText().isEmpty())
+                return label->ToolTipText();
             return label->displayText().trimmed();
+        }
         if (const auto* box = as<CheckBox>())
             return box->Caption();
         if (widget()->isWindow())
@@ -176,9 +209,60 @@ private:
     }
 
     const Accessibility& info() const { return accessibilityOf(widget()); }
+
+    std::vector<QAccessibleInterface*> children() const {
+        std::vector<QAccessibleInterface*> read;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (!child)
+                continue;
+            if (const Control* control = WidgetAccess::controlOf(child->object());
+                control && control->accessible.role == Accessibility::Hidden) {
+                continue;
+            }
+            read.push_back(child);
+        }
+        if (info().role == Accessibility::Menu || inMenu()) {
+            std::stable_sort(
+                read.begin(), read.end(), [](QAccessibleInterface* a, QAccessibleInterface* b) {
+                    const QRect ra = a->rect();
+                    const QRect rb = b->rect();
+                    return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+                });
+        }
+        return read;
+    }
+    bool inMenu() const {
+        const QWidget* top = widget()->window();
+        return top != widget() && accessibilityOf(top).role == Accessibility::Menu;
+    }
+};
+
+// A control named by its tooltip tells assistive technology when the tooltip changes (the
+// display's mark names the play state so).
+class TooltipNames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange && QAccessible::isActive()) {
+            const Control* control = WidgetAccess::controlOf(object);
+            if (control && !control->accessible.name) {
+                QAccessibleEvent renamed(object, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&renamed);
+            }
+        }
+        return false;
+    }
 };
 
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
+    if (WidgetAccess::controlOf(object)) {
+        static auto* tooltipNames = new TooltipNames(qApp);
+        object->installEventFilter(tooltipNames);
+    }
     if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object))
         return new ControlInterface(static_cast<QWidget*>(object));
     return nullptr;
@@ -191,6 +275,38 @@ void announceCurrent(Control& control) {
         return;
     QAccessibleEvent focus(WidgetAccess::of(control), QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
+}
+
+void announce(Control& control, Change change) {
+    if (!QAccessible::isActive())
+        return;
+    QWidget* widget = WidgetAccess::of(control);
+    switch (change) {
+        case Change::Name: {
+            QAccessibleEvent event(widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+            break;
+        }
+        case Change::Description: {
+            QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+            break;
+        }
+        case Change::Enabled: {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(widget, changed);
+            QAccessible::updateAccessibility(&event);
+            break;
+        }
+        case Change::Value: {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            QAccessibleValueInterface* value = face ? face->valueInterface() : nullptr;
+            QAccessibleValueChangeEvent event(widget, value ? value->currentValue() : QVariant());
+            QAccessible::updateAccessibility(&event);
+            break;
+        }
+    }
 }
 
 void installAccessibility() {

@@ -39,6 +39,11 @@ class Control;
 // menu's highlight onto it).
 void announceCurrent(Control& control);
 
+// What changed about a control that assistive technology is told of (a screen reader speaks
+// a change of the control's name, description or value, or of its state).
+enum class Change { Name, Description, Enabled, Value };
+void announce(Control& control, Change change);
+
 // Makes Qt's accessibility ask the controls and windows for their Accessibility; the
 // constructors of both call it, so it is done before anything is asked.
 void installAccessibility();

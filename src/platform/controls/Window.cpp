@@ -15,6 +15,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/DroppedFile.h"
+#include "platform/controls/KeyboardFocus.h"
 #include "platform/controls/MenuWindowHints.h"
 #include "platform/controls/QtTerms.h"
 #include "platform/controls/WidgetAccess.h"
@@ -250,6 +251,8 @@ void Window::setIconWhenShown(std::function<std::vector<QImage>()> pictures) {
 
 // Before the window is mapped, so the window manager finds the icon with the window.
 void Window::showEvent(QShowEvent* event) {
+    if (!popupMenu_)
+        enableKeyboardFocus(*this);
     if (iconPictures_) {
         QIcon icon;
         for (const QImage& image : std::exchange(iconPictures_, nullptr)())

@@ -1,0 +1,97 @@
+"""What a screen reader sees and hears of the player, through AT-SPI: a private session bus
+with the AT-SPI bus launcher and registry (harness Session(accessibility=True)), read with
+pyatspi (atspi_client.py) as a screen reader does."""
+
+import os
+import unittest
+
+import harness as h
+
+FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
+
+
+def walk(node):
+    yield node
+    for child in node["children"]:
+        yield from walk(child)
+
+
+def frame(tree, role):
+    return next(child for child in tree["children"] if child["role"] == role)
+
+
+class AccessibilityTest(unittest.TestCase):
+    def test_the_main_window_and_the_menu_as_read(self):
+        with h.Session(accessibility=True) as session:
+            player = session.start_player()
+            player.window()
+            window = frame(session.accessible_tree(), "frame")
+            nodes = list(walk(window))
+            names = [(n["role"], n["name"]) for n in nodes]
+            # The display line once, its shadow not at all.
+            welcome = [n for n in names if n[1].startswith("Vítejte")]
+            self.assertEqual(welcome, [("label", welcome[0][1])])
+            # The time labels say what they are.
+            self.assertIn(("label", "Aktuální pozice přehrávání"), names)
+            self.assertIn(("label", "Délka skladby"), names)
+            buttons = [n for n in nodes if n["role"] == "push button"]
+            self.assertTrue(all("focusable" in b["states"] for b in buttons), buttons)
+
+            player.click(*h.SKIN, button=3)
+
+            def tree_with_menu():
+                tree = session.accessible_tree()
+                return tree if any(c["role"] == "popup menu" for c in tree["children"]) else None
+
+            menu = frame(h.wait_until(tree_with_menu, message="the menu in the tree"), "popup menu")
+            items = [n for n in walk(menu) if n["role"] in ("menu item", "check box", "separator")]
+            shown = [(n["role"], n["name"]) for n in items]
+            self.assertEqual(shown[:5], [("menu item", "Otevřít..."), ("menu item", "Vlastnosti"),
+                                         ("separator", ""), ("check box", "Vždy navrchu"),
+                                         ("check box", "Přehrávat opakovaně")])
+            self.assertEqual(shown[-3:], [("menu item", "O programu"), ("menu item", "Minimalizovat"),
+                                          ("menu item", "Konec")])
+            for separator in (n for n in items if n["role"] == "separator"):
+                self.assertEqual(separator["actions"], [])
+            on_top, repeat = items[3], items[4]
+            self.assertNotIn("checked", on_top["states"])
+            self.assertIn("checked", repeat["states"])  # repeat is on by default
+            session.key("Escape")
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0)
+
+    def test_tab_and_a_pause_are_announced(self):
+        with h.Session(accessibility=True) as session:
+            player = session.player()
+            player.start(args=[os.path.abspath(os.path.join(FIXTURES, "czech-30s.mp3"))])
+            window = player.window()
+            session.accessible_tree()
+            events = session.accessible_events()
+            self.assertTrue(session.activate(window))
+            order = ["Otevřít soubor MP3", "Přetočit dozadu", "Pozastavit", "Přehrát", "Zastavit",
+                     "Přetočit dopředu", "Minimalizovat", "Zavřít", "Hlasitost", "Pozice přehrávání"]
+
+            def focused():
+                return [e["name"] for e in events.records()
+                        if e["type"] == "object:state-changed:focused" and e["detail1"] == 1]
+
+            # A file is playing, so every button can be used; the order is the skin's, round.
+            for count in range(1, len(order) + 2):
+                session.key("Tab")
+                h.wait_until(lambda: len(focused()) >= count, message=f"focus after {count} Tab presses")
+            self.assertEqual(focused(), order + order[:1])
+            session.key("shift+Tab")
+            h.wait_until(lambda: len(focused()) > len(order) + 1, message="focus after Shift+Tab")
+            self.assertEqual(focused()[-1], order[-1])
+            # Space on the window (the focus back on it after a click on the skin) pauses.
+            player.click(*h.SKIN)
+            session.key("space")
+            events.wait_for(lambda e: e["type"] == "object:property-change:accessible-name"
+                            and e["role"] == "image" and e["name"] == "Pozastavit",
+                            message="the pause announced by the display's mark")
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,79 @@
+"""The player and the session bus when no address is given: on X11 libdbus would start a bus
+of its own (dbus-launch --autolaunch, through the X server) that outlives the player; the
+player must use the user's bus in its runtime folder or none at all."""
+
+import os
+import re
+import unittest
+
+import harness as h
+
+FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
+
+
+def processes_with(marker):
+    """(pid, name) of every process whose environment mentions marker (a folder only one
+    player of this test knows): the player itself and whatever it started."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read()
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/stat") as f:
+                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            continue
+        if marker.encode() in environment and not zombie:
+            found.append((int(pid), name))
+    return found
+
+
+class SessionBusTest(unittest.TestCase):
+    def play_a_while_and_close(self, session, player):
+        """Plays a file until the clock has moved, which reaches the accessibility bridge and
+        the media controls, then closes the window as the window manager does."""
+        player.start(args=[os.path.abspath(os.path.join(FIXTURES, "czech-30s.mp3"))])
+        window = player.window()
+        # The position label's digits change once a second.
+        first = player.grab(h.POSITION_LABEL)
+        h.wait_until(lambda: player.grab(h.POSITION_LABEL).difference(first) > 0,
+                     message="the position label to change")
+        session.close_window(window)
+        self.assertEqual(player.wait_exit(), 0)
+
+    def test_no_bus_is_started_without_an_address(self):
+        with h.Session() as session:
+            player = session.player(env={"DBUS_SESSION_BUS_ADDRESS": None})
+            marker = player.folder
+            self.play_a_while_and_close(session, player)
+            left = [p for p in processes_with(marker) if p[0] != player.pid]
+            self.assertEqual(left, [], "processes the player left behind")
+            # The media controls were not offered and nothing was said about it.
+            self.assertNotRegex(player.output(), re.compile("dbus|bus", re.I))
+
+    def test_the_users_bus_in_the_runtime_folder_is_used(self):
+        with h.Session() as session:
+            player = session.player(env={"DBUS_SESSION_BUS_ADDRESS": None})
+            socket = os.path.join(player.extra_env["XDG_RUNTIME_DIR"], "bus")
+            address = "unix:path=" + socket
+            session.spawn("user-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                       "--address=" + address], env=dict(os.environ))
+            h.wait_until(lambda: os.path.exists(socket), message="the user's bus socket")
+            player.start()
+            player.window()
+
+            def names():
+                return session.x("dbus-send", f"--bus={address}", "--print-reply",
+                                 "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus.ListNames", check=False)
+
+            h.wait_until(lambda: "org.mpris.MediaPlayer2.melodeck" in names(),
+                         message="the player's name on the user's bus")
+            session.close_window(player.window())
+            self.assertEqual(player.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,169 @@
+"""A private weston for the players of a test, and what its protocol log says about them.
+
+Weston's headless backend has no input devices, and the Debian package ships none of
+weston's test plugins that could make some. Input is therefore driven the one real way left:
+weston runs with its X11 backend as a window on the session's Xvfb, and xdotool's pointer and
+keys on that Xvfb reach weston as a mouse and a keyboard, which weston delivers to the
+Wayland clients as any compositor would (focus by the input region, popup grabs, moves).
+A run that needs no input uses the headless backend. Either way weston logs every protocol
+message (its "proto" log scope), and the tests read what the player asked for and what it
+was told from there.
+"""
+
+import os
+import re
+
+import harness as h
+
+SOCKET = "wayland-melodeck"
+# The desktop's colour behind the windows, so that a window can be found on the screen.
+BACKGROUND = (0x20, 0x40, 0x60)
+WESTON_INI = f"""[core]
+idle-time=0
+
+[shell]
+background-color=0xff{BACKGROUND[0]:02x}{BACKGROUND[1]:02x}{BACKGROUND[2]:02x}
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+"""
+
+_LINE = re.compile(r"\[proto\] client (0x[0-9a-f]+) (rq|ev) (\w+)@(\d+)\.(\w+)\((.*)\)$")
+
+
+class Message:
+    """One protocol message: the client's address, "rq" (client to weston) or "ev" (weston
+    to client), the object as interface@id, the message's name and its arguments."""
+
+    def __init__(self, client, direction, interface, object_id, name, args):
+        self.client = client
+        self.direction = direction
+        self.interface = interface
+        self.object = f"{interface}@{object_id}"
+        self.name = name
+        self.args = [a.strip() for a in re.split(r",(?![^\[]*\])", args)] if args else []
+
+    def __repr__(self):
+        return f"{self.client} {self.direction} {self.object}.{self.name}({', '.join(self.args)})"
+
+
+class Weston:
+    """weston on the session's Xvfb (input=True) or headless; its clients reach it through
+    a runtime folder of its own."""
+
+    def __init__(self, session, input=True, size=h.SCREEN):
+        self.session = session
+        self.runtime = os.path.join(session.tmp, "weston-runtime")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.log_path = os.path.join(session.tmp, "weston-protocol.log")
+        self._messages = []
+        self._read = 0
+        config = os.path.join(session.tmp, "weston.ini")
+        with open(config, "w") as f:
+            f.write(WESTON_INI)
+        width, height = size
+        backend = (["--backend=x11-backend.so", "--use-pixman"] if input
+                   else ["--backend=headless-backend.so"])
+        env = session.env({"XDG_RUNTIME_DIR": self.runtime})
+        if not input:
+            env.pop("DISPLAY", None)
+        self.process = session.spawn(
+            "weston", ["weston", *backend, f"--width={width}", f"--height={height}",
+                       f"--socket={SOCKET}", f"--config={config}", f"--log={self.log_path}",
+                       "--logger-scopes=log,proto"], env=env)
+
+        def listening():
+            if self.process.poll() is not None:
+                raise h.HarnessError("weston ended: " + session.log_text("weston"))
+            return os.path.exists(os.path.join(self.runtime, SOCKET))
+
+        h.wait_until(listening, message="weston's socket")
+        if input:
+            # Weston learns where the pointer is from its motion only; out of the way, its
+            # cursor covers none of the desktop shell's background, which shows it is up.
+            session.xdotool("mousemove", width - 2, height - 2)
+            session.xdotool("mousemove", width - 1, height - 1)
+            h.wait_until(lambda: session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0) == BACKGROUND,
+                         message="weston's background on the screen")
+
+    def player_env(self, extra=None):
+        """A player's environment on this weston, natively (not through XWayland)."""
+        env = {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": SOCKET,
+               "QT_QPA_PLATFORM": "wayland", "DISPLAY": None}
+        env.update(extra or {})
+        return env
+
+    # The protocol log ------------------------------------------------------------------
+
+    def messages(self):
+        """Every protocol message logged so far; the log is read on from where it was left."""
+        try:
+            with open(self.log_path, "rb") as f:
+                f.seek(self._read)
+                data = f.read()
+        except OSError:
+            return self._messages
+        complete = data[: data.rfind(b"\n") + 1]
+        self._read += len(complete)
+        for line in complete.decode("utf-8", errors="replace").splitlines():
+            match = _LINE.search(line)
+            if match:
+                self._messages.append(Message(*match.groups()))
+        return self._messages
+
+    def toplevel(self, title):
+        """(client, wl_surface, xdg_toplevel) of the window that set this title last, or None."""
+        messages = self.messages()
+        surfaces = {}  # xdg_surface -> wl_surface, per client
+        toplevels = {}  # xdg_toplevel -> xdg_surface
+        found = None
+        for m in messages:
+            if m.direction != "rq":
+                continue
+            if m.name == "get_xdg_surface":
+                surfaces[(m.client, _new_id(m.args[0]))] = m.args[1]
+            elif m.name == "get_toplevel":
+                toplevels[(m.client, _new_id(m.args[0]))] = m.object
+            elif m.interface == "xdg_toplevel" and m.name == "set_title" and m.args[0] == f'"{title}"':
+                xdg_surface = toplevels.get((m.client, m.object))
+                found = (m.client, surfaces.get((m.client, xdg_surface)), m.object)
+        return found
+
+    def wait_toplevel(self, title):
+        return h.wait_until(lambda: self.toplevel(title), message=f"a Wayland window titled {title!r}")
+
+    def requests(self, client, name, interface=None):
+        return [m for m in self.messages() if m.client == client and m.direction == "rq"
+                and m.name == name and (interface is None or m.interface == interface)]
+
+    def events(self, client, name, interface=None):
+        return [m for m in self.messages() if m.client == client and m.direction == "ev"
+                and m.name == name and (interface is None or m.interface == interface)]
+
+    def input_region(self, client, surface):
+        """The pixels of the input region last set on the surface, as a set of (x, y)."""
+        regions = {}
+        current = None
+        for m in self.messages():
+            if m.client != client or m.direction != "rq":
+                continue
+            if m.name == "create_region":
+                regions[_new_id(m.args[0])] = []
+            elif m.interface == "wl_region" and m.name == "add":
+                regions.setdefault(m.object, []).append(tuple(int(a) for a in m.args))
+            elif m.object == surface and m.name == "set_input_region":
+                current = regions.get(m.args[0], []) if m.args[0] != "nil" else None
+        if current is None:
+            return None
+        return {(x + dx, y + dy) for x, y, w, hgt in current for dy in range(hgt) for dx in range(w)}
+
+    def pointer_enters(self, client):
+        """Every wl_pointer.enter sent to the client: (surface, x, y) in surface pixels."""
+        return [(m.args[1], float(m.args[2]), float(m.args[3]))
+                for m in self.events(client, "enter", "wl_pointer")]
+
+
+def _new_id(arg):
+    """"new id xdg_surface@19" -> "xdg_surface@19"."""
+    return arg.replace("new id", "").strip()
