@@ -27,6 +27,17 @@ QString printable(QString text) {
     return text;
 }
 
+// The absolute, clean form of a name: "." and ".." resolved, where ".." above the root is the
+// root, as the file system takes it.
+QString absolutePath(const QString& currentFolder, const QString& name) {
+    QString path = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(name));
+    while (path.startsWith(QLatin1String("/../")))
+        path.remove(0, 3);
+    if (path == QLatin1String("/.."))
+        path = QStringLiteral("/");
+    return path;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder) {
@@ -36,7 +47,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
         const bool isOption = !optionsEnded && argument.size() > 1 && argument.startsWith(u'-');
         if (!isOption) {
             if (result.file.isNull())
-                result.file = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument));
+                result.file = absolutePath(currentFolder, argument);
             continue;
         }
         if (argument == QLatin1String("--")) {

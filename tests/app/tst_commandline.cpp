@@ -25,6 +25,9 @@ void CommandLineTest::arguments_data() {
     QTest::newRow("relative") << QStringList{"a.mp3"} << int(CommandLine::Run) << "/home/u/a.mp3";
     QTest::newRow("dot-dot") << QStringList{"../x/./a.mp3"} << int(CommandLine::Run)
                              << "/home/x/a.mp3";
+    QTest::newRow("above the root is the root") << QStringList{"../../../../../../tmp/a/b/x.mp3"}
+                                                << int(CommandLine::Run) << "/tmp/a/b/x.mp3";
+    QTest::newRow("the root's parent") << QStringList{"../../.."} << int(CommandLine::Run) << "/";
     QTest::newRow("several: the first")
         << QStringList{"b.mp3", "c.mp3"} << int(CommandLine::Run) << "/home/u/b.mp3";
     QTest::newRow("newline in the name")
