@@ -85,7 +85,12 @@ void Program::Form_Load() {
                      changed);
     QObject::connect(model_.get(), &player::PlayerModel::switchChanged, settingsSaver_.get(),
                      changed);
-    player.Moved = changed;
+    // The window's first placement is not the user's move: a place start-up had to change
+    // (a screen that is gone) is saved at the end, not now.
+    player.Moved = [this, changed, left = player.Left(), top = player.Top()] {
+        if (player_->Left() != left || player_->Top() != top)
+            changed();
+    };
 }
 
 void Program::openWhenRunning(const QString& path) {
