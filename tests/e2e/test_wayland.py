@@ -109,14 +109,20 @@ class NestedWestonTest(unittest.TestCase):
                         ys.append(y)
             return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
-        left, top, right, bottom = h.wait_until(box, message="the player's window on weston's screen")
-        cx, cy = (left + right) // 2, (top + bottom) // 2
+        h.wait_until(box, message="the player's window on weston's screen")
 
+        # The box is taken again each time: on a busy machine the first picture may hold a
+        # window still being drawn or placed.
         def entered():
+            found = box()
+            if not found:
+                return None
+            left, top, right, bottom = found
+            cx, cy = (left + right) // 2, (top + bottom) // 2
             focus = self.point_at(cx, cy)
-            return focus if focus and focus[0] == self.surface else None
+            return (cx, cy, focus) if focus and focus[0] == self.surface else None
 
-        focus = h.wait_until(entered, message="the pointer in the player's window")
+        cx, cy, focus = h.wait_until(entered, message="the pointer in the player's window")
         return round(cx - focus[1]), round(cy - focus[2])
 
     def at(self, x, y):
@@ -208,11 +214,16 @@ class NestedWestonTest(unittest.TestCase):
             audio = os.path.join(session.tmp, "out.raw")
             player = self.start(session, audio_file=audio)
             session.click(*self.at(h.LOGO[0] + 16, h.LOGO[1] + 16))
-            self.weston.wait_toplevel(DIALOG_TITLE)
+            _, dialog_surface, _ = self.weston.wait_toplevel(DIALOG_TITLE)
             path = os.path.abspath(os.path.join(FIXTURES, "czech-30s.mp3"))
-            # The file name field has the keyboard once the dialog has it.
-            h.wait_until(lambda: self.weston.events(self.client, "enter", "wl_keyboard"),
-                         message="the dialog taking the keyboard")
+
+            # The file name field has the keyboard once the dialog's surface has it (the main
+            # window had it before).
+            def dialog_has_keyboard():
+                enters = self.weston.events(self.client, "enter", "wl_keyboard")
+                return enters and enters[-1].args[1] == dialog_surface
+
+            h.wait_until(dialog_has_keyboard, message="the dialog taking the keyboard")
             session.type_text(path)
             session.key("Return")
             player.audio.mark()
