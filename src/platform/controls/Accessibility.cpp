@@ -8,6 +8,7 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
 #include "platform/controls/ProgressBar.h"
+#include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/WidgetAccess.h"
 #include "platform/controls/Window.h"
 
@@ -79,6 +80,9 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // A strip's controls are shown in its picture, their own widgets never.
+        if (const ScrollingStrip* strip = ScrollingStrip::holding(*widget()))
+            s.invisible = !strip->shows(*widget());
         if (info().enabled && !info().enabled())
             s.disabled = true;
         if (const auto* box = as<CheckBox>()) {
@@ -92,6 +96,12 @@ public:
         if (info().role == Accessibility::Hidden)
             s.invisible = true;
         return s;
+    }
+
+    QRect rect() const override {
+        if (!ScrollingStrip::holding(*widget()))
+            return QAccessibleWidget::rect();
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
     }
 
     QStringList actionNames() const override {
@@ -179,7 +189,8 @@ private:
 };
 
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
-    if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object))
+    if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object) ||
+        (object && ScrollingStrip::isContent(*object)))
         return new ControlInterface(static_cast<QWidget*>(object));
     return nullptr;
 }
