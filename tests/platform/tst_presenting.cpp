@@ -243,6 +243,7 @@ void TestPresenting::nothingIsPresentedWhileTheWindowIsNotSeen() {
     QCOMPARE(f.take(),
              (std::vector<Recorded>{{QStringLiteral("seen"), WidgetAccess::of(f.window)}}));
     QCOMPARE(seen, (std::vector<bool>{true, false, true}));
+    f.window.SeenChanged = nullptr;
 }
 
 void TestPresenting::clockTextsMeasureAsTheFontDoes_data() {
