@@ -7,10 +7,8 @@
 #include <QTimer>
 
 #include "core/Program.h"
-#include "mainwindow/PlayerWindow.h"
-#include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
-#include "playback/FileState.h"
+#include "player/PlayerModel.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,14 +24,9 @@ int main(int argc, char** argv) {
     core::Program program;
     program.settingsPath = settings.filePath(QStringLiteral("MP3.ini"));
     program.Form_Load();
-    program.frmPopup().setSwitchValue(menu::MenuSwitch::Repeat, repeat ? 1 : 0);
-    if (file != QLatin1String("-")) {
-        auto& player = program.frmPlayer();
-        player.WMP.setUrl(file);
-        platform::processEvents();
-        playback::ApplyFileState(program, platform::True);
-        player.WMP.play();
-    }
+    program.model().setRepeat(repeat);
+    if (file != QLatin1String("-"))
+        program.model().open(file);
     QTimer::singleShot(seconds * 1000, &app, [&program] { program.Shutdown(); });
     return QApplication::exec();
 }

@@ -155,10 +155,12 @@ void StartupTest::colours() {
     // The shadow lies one pixel right of and below the text, beneath it.
     QCOMPARE(player.controls().lbl_Info_SH->Left(), 15.0f);
     QCOMPARE(player.controls().lbl_Info_SH->Top(), 15.0f);
-    QVERIFY(widgetOf(player.controls().picDisplay)
+    QVERIFY(widgetOf(player.controls().lbl_Info)
+                ->parentWidget()
                 ->children()
                 .indexOf(widgetOf(player.controls().lbl_Info_SH)) <
-            widgetOf(player.controls().picDisplay)
+            widgetOf(player.controls().lbl_Info)
+                ->parentWidget()
                 ->children()
                 .indexOf(widgetOf(player.controls().lbl_Info)));
 }

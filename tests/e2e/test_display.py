@@ -2,7 +2,9 @@
 them. On X11 each scroll step, and each change of the clock and the bar, is drawn on the server
 without Qt's painting; these tests read every frame from the server and compare it with what Qt
 paints by itself (MELODECK_NO_SERVER_DRAWING), while they change and when a window that covered
-them goes away."""
+them goes away. While nobody can see the window (minimised, or covered whole by another window)
+nothing is drawn at all, which the X server's record of the player's requests shows, and the
+window comes back showing what is current."""
 
 import os
 import time
@@ -188,6 +190,118 @@ class PositionTest(unittest.TestCase):
             session.close_window(cover)
             h.wait_until(lambda: self.parts(reader.grab(region)) == still,
                          message="the clock and the bar as they were before they were covered")
+
+
+class DrawingRequests:
+    """The drawing requests the player's client sends, as the X server records them."""
+
+    def __init__(self, session, window):
+        self.session = session
+        self.name = f"xrequests-{window}"
+        self.process = session.spawn(self.name, [os.environ["MELODECK_XREQUESTS"], str(window)])
+        h.wait_until(lambda: self.process.poll() is not None or "recording" in self.lines(),
+                     message="the X server recording the player's requests")
+        if self.process.poll() is not None:
+            raise h.HarnessError("cannot record: " + session.log_text(self.name))
+
+    def lines(self):
+        return self.session.log_text(self.name).splitlines()
+
+    def count(self):
+        return len(self.lines()) - 1
+
+    def wait_for_drawing(self):
+        start = self.count()
+        h.wait_until(lambda: self.count() >= start + 5, message="the player drawing")
+
+    def wait_for_quiet(self, quiet=1.0):
+        """The count once no request came for quiet seconds."""
+        last, since = self.count(), time.monotonic()
+
+        def settled():
+            nonlocal last, since
+            now = self.count()
+            if now != last:
+                last, since = now, time.monotonic()
+            return now if time.monotonic() - since >= quiet else None
+        return h.wait_until(settled, message="the player to stop drawing")
+
+    def assert_none_over(self, test, seconds, when):
+        before = self.count()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            test.assertEqual(self.count(), before,
+                             f"drawn {when}: {self.lines()[before + 1:][:5]}")
+            time.sleep(0.1)
+
+
+class UnseenTest(unittest.TestCase):
+    """Minimised, or covered whole by another window, the player draws nothing, neither on the
+    server nor through Qt; the clock, the bar and the line go on, and the window shows them as
+    they are now when it is seen again."""
+
+    @staticmethod
+    def hide(session, player, window, how):
+        if how == "minimised":
+            session.xdotool("windowminimize", window)
+            h.wait_until(lambda: not session.is_viewable(window), message="the window unmapped")
+            return None
+        x, y, width, height = session.geometry(window)
+        return session.start_window_behind(x - 10, y - 10, width + 20, height + 20)
+
+    @staticmethod
+    def show(session, window, cover):
+        if cover is None:
+            session.xdotool("windowmap", window)
+            h.wait_until(lambda: session.is_viewable(window), message="the window mapped")
+        else:
+            session.close_window(cover)
+
+    def test_nothing_is_drawn_while_nobody_sees_the_window(self):
+        for name, env in (("drawn on the server", None), ("painted by Qt", QT_ONLY)):
+            for how in ("minimised", "covered"):
+                with self.subTest(name, hidden=how), h.Session() as session:
+                    player = session.player(env=env).start(
+                        args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
+                    window = player.window()
+                    requests = DrawingRequests(session, window)
+                    requests.wait_for_drawing()
+                    cover = self.hide(session, player, window, how)
+                    requests.wait_for_quiet()
+                    requests.assert_none_over(self, 2.0, f"while {how}")
+                    self.show(session, window, cover)
+                    requests.wait_for_drawing()
+
+    def test_the_window_comes_back_showing_the_current_clock(self):
+        for how in ("minimised", "covered"):
+            with self.subTest(hidden=how), h.Session(bus=True) as session:
+                player = session.player().start(
+                    args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
+                window = player.window()
+                region = screen_region(player, h.POSITION_LABEL)
+
+                def seek(seconds):
+                    session.x("playerctl", "--player=melodeck", "position", str(seconds))
+                    h.wait_until(lambda: session.x("playerctl", "--player=melodeck", "position",
+                                                   check=False).startswith(str(seconds)),
+                                 message=f"the player at {seconds} s")
+
+                def still_clock():
+                    before = session.grab(region).pixels
+                    time.sleep(0.5)
+                    return before if session.grab(region).pixels == before else None
+
+                session.x("playerctl", "--player=melodeck", "pause")
+                seek(100)
+                at_100 = h.wait_until(still_clock, message="the clock standing at 1:40")
+                seek(50)
+                at_50 = h.wait_until(lambda: (lambda c: c if c and c != at_100 else None)(
+                    still_clock()), message="the clock standing at 0:50")
+                cover = self.hide(session, player, window, how)
+                seek(100)
+                self.show(session, window, cover)
+                h.wait_until(lambda: session.grab(region).pixels == at_100,
+                             message="the clock at 1:40 once the window is seen again")
 
 
 if __name__ == "__main__":

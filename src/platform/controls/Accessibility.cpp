@@ -11,6 +11,7 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
 #include "platform/controls/ProgressBar.h"
+#include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/WidgetAccess.h"
 #include "platform/controls/Window.h"
 
@@ -92,6 +93,9 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // A strip's controls are shown in its picture, their own widgets never.
+        if (const ScrollingStrip* strip = ScrollingStrip::holding(*widget()))
+            s.invisible = !strip->shows(*widget());
         if (info().enabled && !info().enabled())
             s.disabled = true;
         if (const auto* box = as<CheckBox>()) {
@@ -105,6 +109,12 @@ public:
         if (info().role == Accessibility::Hidden)
             s.invisible = true;
         return s;
+    }
+
+    QRect rect() const override {
+        if (!ScrollingStrip::holding(*widget()))
+            return QAccessibleWidget::rect();
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
     }
 
     QStringList actionNames() const override {
@@ -263,7 +273,8 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
         static auto* tooltipNames = new TooltipNames(qApp);
         object->installEventFilter(tooltipNames);
     }
-    if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object))
+    if (WidgetAccess::controlOf(object) || WidgetAccess::windowOf(object) ||
+        (object && ScrollingStrip::isContent(*object)))
         return new ControlInterface(static_cast<QWidget*>(object));
     return nullptr;
 }

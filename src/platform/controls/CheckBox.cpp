@@ -16,28 +16,23 @@ CheckBox::CheckBox(ControlContainer container) : Control(container) {
 bool CheckBox::setValue(std::int16_t value) {
     if (value < 0 || value > 2)
         return false;
-    if (value == value_)
+    if (!value_.set(value))
         return true;
-    value_ = value;
-    update();
     if (Click)
         Click();
     return true;
 }
 
 void CheckBox::setCaption(const QString& caption) {
-    caption_ = caption;
-    update();
+    caption_.set(caption);
 }
 
 void CheckBox::setForeColor(Colour colour) {
-    foreColor_ = colour;
-    update();
+    foreColor_.set(colour);
 }
 
 void CheckBox::setBackColor(Colour colour) {
-    backColor_ = colour;
-    update();
+    backColor_.set(colour);
 }
 
 bool CheckBox::event(QEvent* e) {
@@ -50,12 +45,11 @@ bool CheckBox::event(QEvent* e) {
 
 void CheckBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        setValue(value_ == 1 ? 0 : 1);
+        setValue(value_.get() == 1 ? 0 : 1);
     }
 }
 
-void CheckBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void CheckBox::paint(QPainter& painter) {
     painter.fillRect(rect(), qt::toQColor(backColor_));
     const QColor ink = qt::toQColor(foreColor_);
     const int box = 11;
@@ -63,9 +57,9 @@ void CheckBox::paintEvent(QPaintEvent*) {
     painter.fillRect(frame.adjusted(1, 1, -1, -1), QColor(16, 40, 48));
     painter.setPen(ink);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    if (value_ != 0) {
+    if (value_.get() != 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(value_ == 2 ? ink.darker(160) : ink, 1.6);
+        QPen pen(value_.get() == 2 ? ink.darker(160) : ink, 1.6);
         painter.setPen(pen);
         const QPointF a(frame.left() + 2.5, frame.top() + 5.5);
         const QPointF b(frame.left() + 4.5, frame.top() + 8.0);
@@ -76,7 +70,8 @@ void CheckBox::paintEvent(QPaintEvent*) {
     painter.setPen(ink);
     painter.setFont(font());
     const QFontMetrics metrics(font());
-    painter.drawText(box + 4, (height() + metrics.ascent() - metrics.descent()) / 2, caption_);
+    painter.drawText(box + 4, (height() + metrics.ascent() - metrics.descent()) / 2,
+                     caption_.get());
 }
 
 }  // namespace platform

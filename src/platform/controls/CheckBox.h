@@ -26,14 +26,14 @@ public:
     std::function<void()> Click;
 
 private:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-    std::int16_t value_ = 0;
-    QString caption_;
-    Colour foreColor_ = 0x00000000;
-    Colour backColor_ = 0x00C0C0C0;
+    Shown<std::int16_t> value_{*this, 0};
+    Shown<QString> caption_{*this};
+    Shown<Colour> foreColor_{*this, 0x00000000};
+    Shown<Colour> backColor_{*this, 0x00C0C0C0};
 };
 
 }  // namespace platform

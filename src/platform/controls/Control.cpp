@@ -1,55 +1,56 @@
 #include "platform/controls/Control.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QToolTip>
 
+#include "platform/controls/Presenter.h"
 #include "platform/controls/QtTerms.h"
-#include "platform/controls/ServerPaint.h"
-#include "platform/controls/ServerScroll.h"
+#include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/controls/Window.h"
 
 namespace platform {
 
 ControlContainer::ControlContainer(Window* window) : widget_(WidgetAccess::of(*window)) {}
 
-ControlContainer::ControlContainer(Control* control) : widget_(WidgetAccess::of(*control)) {}
+ControlContainer::ControlContainer(Control* control)
+    : widget_(control->strip_ ? &control->strip_->content() : WidgetAccess::of(*control)) {}
 
 Control::Control(ControlContainer container) : QWidget(container.widget_) {
     installAccessibility();
     setMouseTracking(true);
 }
 
-Control::~Control() = default;
-
-void Control::scrollOnServer(QColor (*containerColour)(const QWidget& container)) {
-    serverScroll_ = ServerScroll::create(*this, containerColour);
+Control::~Control() {
+    if (presented_)
+        Presenter::instance().forget(*this);
 }
 
-void Control::drawChangesOnServer(std::function<void(QPainter&)> paint) {
-    serverPaint_ = ServerPaint::create(*this, std::move(paint));
+void Control::becomeStrip(std::function<QColor()> ownColour,
+                          std::function<QColor()> containerColour) {
+    if (strip_ || !parentWidget())
+        return;
+    strip_ = std::make_unique<ScrollingStrip>(*WidgetAccess::of(*this), std::move(ownColour),
+                                              std::move(containerColour));
+    changed();
 }
 
-void Control::showChange() {
-    if (!(serverPaint_ && serverPaint_->show()))
-        update();
-}
-
-void Control::appearanceChanged() {
-    // The control itself, or any of its containers, may be a strip drawn from a pixmap.
+void Control::changed() {
+    lookChanged();
+    // A control on a strip is shown in the strip's picture.
+    Control* shown = this;
     for (QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
-        const Control* control = WidgetAccess::controlOf(w);
-        if (control && control->serverScroll_)
-            control->serverScroll_->contentChanged();
+        if (const Control* control = WidgetAccess::controlOf(w); control && control->strip_) {
+            control->strip_->contentChanged();
+            shown = const_cast<Control*>(control);
+        }
     }
-}
-
-bool Control::paintedByContainer() const {
-    for (const QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
-        const Control* control = WidgetAccess::controlOf(w);
-        if (control && control->serverScroll_)
-            return control->serverScroll_->paintedByContainer();
-    }
-    return false;
+    // A window nobody sees is shown whole when it is seen again.
+    const Window* window = WidgetAccess::windowOf(shown->window());
+    if (window && !window->exposedToUser())
+        return;
+    Presenter::instance().changed(*shown);
 }
 
 QWidget* WidgetAccess::of(Control& control) {
@@ -67,6 +68,26 @@ const Control* WidgetAccess::controlOf(const QObject* object) {
         return nullptr;
     }
     return static_cast<const Control*>(static_cast<const QWidget*>(object));
+}
+
+QWidget& Presentable::widget(Control& control) {
+    return control;
+}
+
+bool Presentable::changesOften(const Control& control) {
+    return control.changesOften_;
+}
+
+void Presentable::paint(Control& control, QPainter& painter) {
+    control.paint(painter);
+}
+
+ScrollingStrip* Presentable::strip(Control& control) {
+    return control.strip_.get();
+}
+
+std::unique_ptr<PresenterState>& Presentable::state(Control& control) {
+    return control.presented_;
 }
 
 void Control::setLeft(Twips left) {
@@ -98,8 +119,10 @@ void Control::Move(Twips left, Twips top, Twips width, Twips height) {
 }
 
 void Control::setVisibleFlag(Flag visible) {
-    appearanceChanged();
+    if ((visible != 0) == !isHidden())
+        return;
     setVisible(visible != 0);
+    changed();
 }
 
 void Control::setToolTipText(const QString& text) {
@@ -114,31 +137,56 @@ void Control::applyGeometry() {
     const int x = qt::toPixels(left_);
     const int y = qt::toPixels(top_);
     const QRect target(x, y, qt::toPixels(left_ + width_) - x, qt::toPixels(top_ + height_) - y);
-    if (serverScroll_ && serverScroll_->move(target))
+    if (strip_) {
+        switch (strip_->place(target)) {
+            case ScrollingStrip::Placed::Same:
+                return;
+            case ScrollingStrip::Placed::Slid: {
+                const Window* window = WidgetAccess::windowOf(this->window());
+                if (!window || window->exposedToUser())
+                    Presenter::instance().scrolled(*this);
+                return;
+            }
+            case ScrollingStrip::Placed::Changed:
+                changed();
+                return;
+        }
+    }
+    if (target == geometry())
         return;
-    // A strip's own slide leaves its picture as it is; any other change may not.
-    if (target != geometry() && !(serverScroll_ && target.size() == size()))
-        appearanceChanged();
     setGeometry(target);
+    changed();
+}
+
+void Control::paintEvent(QPaintEvent*) {
+    {
+        QPainter painter(this);
+        if (strip_) {
+            strip_->paint(painter, devicePixelRatioF());
+        } else {
+            paint(painter);
+        }
+    }
+    if (presented_)
+        Presenter::instance().painted(*this);
 }
 
 bool Control::event(QEvent* e) {
     switch (e->type()) {
-        case QEvent::Paint:
-            if (paintedByContainer())
-                return true;
-            return QWidget::event(e);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
             // A disabled control passes its mouse events on to its container; an enabled one
             // keeps them, with or without a handler, so a release reaches the pressed control.
-            if (!isEnabled()) {
+            // Off its strip, a strip's view passes them on as well.
+            if (!isEnabled() ||
+                (strip_ && !strip_->deliver(*this, *static_cast<QMouseEvent*>(e)))) {
                 e->ignore();
                 return false;
             }
-            qt::deliver(handlers, static_cast<QMouseEvent*>(e));
+            if (!strip_)
+                qt::deliver(handlers, static_cast<QMouseEvent*>(e));
             e->accept();
             return true;
         default:

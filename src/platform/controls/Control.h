@@ -7,14 +7,16 @@
 
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/MouseHandlers.h"
+#include "platform/controls/Shown.h"
 #include "platform/controls/Units.h"
 
 namespace platform {
 
 class Control;
-class ServerPaint;
-class ServerScroll;
+class ScrollingStrip;
 class Window;
+struct Presentable;
+struct PresenterState;
 
 // What a control is placed on: a window or another control.
 class ControlContainer {
@@ -30,6 +32,9 @@ private:
 // A child control placed in twips on its container. The geometry is kept exactly as set
 // (single precision) and shown at the nearest pixel, so the logic reads back what it wrote.
 // The Qt widget it is stays hidden from the application layers (see WidgetAccess.h).
+//
+// What a control shows is held in Shown fields and its geometry; every change of either
+// reaches the program's Presenter through changed(), and only while the window is seen.
 class Control : protected QWidget {
     Q_OBJECT
 public:
@@ -59,29 +64,43 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    // Called before what the control shows changes.
-    void appearanceChanged();
-    // The control only ever slides sideways inside its container, which paints itself in
-    // one colour: where the window system allows, its moves are drawn without Qt.
-    void scrollOnServer(QColor (*containerColour)(const QWidget& container));
-    // The control changes many times a minute: where the window system allows, its changes
-    // are drawn straight into the window by paint, which paints the whole control.
-    void drawChangesOnServer(std::function<void(QPainter&)> paint);
-    // Shows a change of the control: drawn at once on the server when it can be, else
-    // repainted by Qt.
-    void showChange();
+    // Paints the whole control in its own coordinates: for Qt, and for a picture of it.
+    virtual void paint(QPainter& painter) = 0;
+    // Something the control shows changed; what it keeps drawn from it is old now.
+    virtual void lookChanged() {}
+    // The control changes many times a minute: its changes are drawn as cheaply as the
+    // window system allows.
+    void setChangingOften() { changesOften_ = true; }
+    // Makes the control a strip that slides sideways inside its container, shown as one
+    // control over the whole container (see ScrollingStrip).
+    void becomeStrip(std::function<QColor()> ownColour, std::function<QColor()> containerColour);
 
 private:
+    template <typename T>
+    friend class Shown;
+    friend class ControlContainer;
+    friend struct Presentable;
     friend struct WidgetAccess;
+    void changed();
+    void paintEvent(QPaintEvent* event) final;
     void applyGeometry();
-    bool paintedByContainer() const;
 
     Twips left_ = 0;
     Twips top_ = 0;
     Twips width_ = 0;
     Twips height_ = 0;
-    std::unique_ptr<ServerScroll> serverScroll_;
-    std::unique_ptr<ServerPaint> serverPaint_;
+    bool changesOften_ = false;
+    std::unique_ptr<ScrollingStrip> strip_;
+    std::unique_ptr<PresenterState> presented_;
 };
+
+template <typename T>
+bool Shown<T>::set(T value) {
+    if (value_ == value)
+        return false;
+    value_ = std::move(value);
+    owner_.changed();
+    return true;
+}
 
 }  // namespace platform

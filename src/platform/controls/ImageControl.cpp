@@ -7,18 +7,15 @@ namespace platform {
 ImageControl::ImageControl(ControlContainer container) : Control(container) {}
 
 void ImageControl::setPicture(const Picture& picture) {
-    picture_ = picture;
-    if (!picture_.isNull()) {
-        const QSize size = picture_.size();
-        Move(Left(), Top(), static_cast<Twips>(size.width()) * kTwipsPerPixel,
-             static_cast<Twips>(size.height()) * kTwipsPerPixel);
-    }
-    update();
+    if (!picture_.set(picture) || picture.isNull())
+        return;
+    const QSize size = picture.size();
+    Move(Left(), Top(), static_cast<Twips>(size.width()) * kTwipsPerPixel,
+         static_cast<Twips>(size.height()) * kTwipsPerPixel);
 }
 
-void ImageControl::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    picture_.draw(painter, QPointF(0, 0));
+void ImageControl::paint(QPainter& painter) {
+    picture_.get().draw(painter, QPointF(0, 0));
 }
 
 }  // namespace platform

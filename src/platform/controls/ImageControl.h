@@ -17,9 +17,9 @@ public:
     void setTag(const QString& tag) { tag_ = tag; }
 
 private:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter) override;
 
-    Picture picture_;
+    Shown<Picture> picture_{*this};
     QString tag_;
 };
 

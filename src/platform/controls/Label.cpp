@@ -1,7 +1,6 @@
 #include "platform/controls/Label.h"
 
 #include <QAccessible>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/controls/QtTerms.h"
@@ -38,12 +37,10 @@ Label::Label(ControlContainer container) : Control(container) {
 
 void Label::setCaption(const QString& caption) {
     // The clock sets the same position text several times a second: nothing to redo then.
-    if (caption == caption_ && !cache_.isNull())
+    if (!caption_.set(caption))
         return;
-    caption_ = caption;
     if (autoSize_)
         fitToText();
-    changed();
     if (QAccessible::isActive()) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
@@ -55,23 +52,19 @@ QString Label::displayText() const {
 }
 
 void Label::setForeColor(Colour colour) {
-    foreColor_ = colour;
-    changed();
+    foreColor_.set(colour);
 }
 
 void Label::setBackColor(Colour colour) {
-    backColor_ = colour;
-    changed();
+    backColor_.set(colour);
 }
 
 void Label::setBackStyle(BackStyle style) {
-    backStyle_ = style;
-    changed();
+    backStyle_.set(style);
 }
 
 void Label::setAlignment(Alignment alignment) {
-    alignment_ = alignment;
-    changed();
+    alignment_.set(alignment);
 }
 
 void Label::setAutoSize(bool on) {
@@ -81,20 +74,28 @@ void Label::setAutoSize(bool on) {
 }
 
 void Label::setFontBold(bool bold) {
-    appearanceChanged();
     setFont(qt::interfaceFont(bold));
+    widths_ = nullptr;
+    if (!bold_.set(bold))
+        return;
     if (autoSize_)
         fitToText();
 }
 
+TextWidths& Label::widths() {
+    if (!widths_)
+        widths_ = &TextWidths::of(font());
+    return *widths_;
+}
+
 void Label::fitToText() {
-    const QFontMetrics metrics(font());
     const QString text = displayText();
     // An empty label keeps its size, so it stays where it was laid out.
     if (text.isEmpty())
         return;
-    const Twips width = static_cast<Twips>(metrics.horizontalAdvance(text)) * kTwipsPerPixel;
-    const Twips height = static_cast<Twips>(metrics.height()) * kTwipsPerPixel;
+    TextWidths& widths = this->widths();
+    const Twips width = static_cast<Twips>(widths.advance(text)) * kTwipsPerPixel;
+    const Twips height = static_cast<Twips>(widths.height()) * kTwipsPerPixel;
     if (alignment_ == RightJustify) {
         Move(Left() + Width() - width, Top(), width, height);
     } else {
@@ -102,24 +103,18 @@ void Label::fitToText() {
     }
 }
 
-void Label::setChangingOften() {
-    drawChangesOnServer([this](QPainter& painter) { paintText(painter, rect()); });
+void Label::lookChanged() {
+    cache_ = QPixmap();
 }
 
-void Label::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    paintText(painter, event->rect());
-}
-
-void Label::paintText(QPainter& painter, const QRect& area) {
-    // The text is laid out and drawn once into a pixmap; scrolling and repaints only blit it.
+void Label::paint(QPainter& painter) {
+    // The text is laid out and drawn once into a pixmap; every paint only copies it.
     const qreal ratio = devicePixelRatioF();
     if (cache_.isNull() || cache_.devicePixelRatio() != ratio ||
         cache_.deviceIndependentSize().toSize() != size()) {
         renderText(ratio);
     }
-    painter.drawPixmap(area, cache_,
-                       QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    painter.drawPixmap(QPoint(0, 0), cache_);
 }
 
 void Label::renderText(qreal ratio) {
@@ -130,13 +125,14 @@ void Label::renderText(qreal ratio) {
     const auto [text, underlined] = parseMnemonic(caption_);
     painter.setPen(qt::toQColor(foreColor_));
     painter.setFont(font());
-    const QFontMetrics metrics(font());
+    TextWidths& widths = this->widths();
     int x = 0;
     if (alignment_ == RightJustify) {
-        x = width() - metrics.horizontalAdvance(text);
+        x = width() - widths.advance(text);
     } else if (alignment_ == Center) {
-        x = (width() - metrics.horizontalAdvance(text)) / 2;
+        x = (width() - widths.advance(text)) / 2;
     }
+    const QFontMetrics& metrics = widths.metrics();
     const int baseline = metrics.ascent();
     painter.drawText(x, baseline, text);
     if (underlined >= 0) {
@@ -144,12 +140,6 @@ void Label::renderText(qreal ratio) {
         const int uw = metrics.horizontalAdvance(text.at(underlined));
         painter.drawLine(ux, baseline + 1, ux + uw - 1, baseline + 1);
     }
-}
-
-void Label::changed() {
-    appearanceChanged();
-    cache_ = QPixmap();
-    showChange();
 }
 
 }  // namespace platform

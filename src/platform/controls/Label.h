@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "platform/controls/Control.h"
+#include "platform/controls/TextWidths.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ public:
     void setForeColor(Colour colour);
     Colour BackColor() const { return backColor_; }
     void setBackColor(Colour colour);
-    int BackStyleValue() const { return backStyle_; }
+    int BackStyleValue() const { return backStyle_.get(); }
     void setBackStyle(BackStyle style);
     void setAlignment(Alignment alignment);
     void setAutoSize(bool on);
@@ -34,23 +35,26 @@ public:
     QString displayText() const;
     // The caption changes many times a minute (a clock): its changes are drawn as cheaply
     // as the window system allows.
-    void setChangingOften();
+    void setChangingOften() { Control::setChangingOften(); }
 
 private:
-    void paintEvent(QPaintEvent* event) override;
-    void paintText(QPainter& painter, const QRect& area);
+    void paint(QPainter& painter) override;
+    void lookChanged() override;
 
     void fitToText();
     void renderText(qreal ratio);
-    void changed();
+    TextWidths& widths();
 
-    QString caption_;
-    Colour foreColor_ = 0x00000000;
-    Colour backColor_ = 0x00FFFFFF;
-    BackStyle backStyle_ = Opaque;
-    Alignment alignment_ = LeftJustify;
+    Shown<QString> caption_{*this};
+    Shown<Colour> foreColor_{*this, 0x00000000};
+    Shown<Colour> backColor_{*this, 0x00FFFFFF};
+    Shown<BackStyle> backStyle_{*this, Opaque};
+    Shown<Alignment> alignment_{*this, LeftJustify};
+    Shown<bool> bold_{*this, false};
     bool autoSize_ = false;
+    // The text drawn once at the device's pixel ratio; each paint only copies it.
     QPixmap cache_;
+    TextWidths* widths_ = nullptr;
 };
 
 }  // namespace platform

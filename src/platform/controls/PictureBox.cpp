@@ -1,6 +1,5 @@
 #include "platform/controls/PictureBox.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/controls/QtTerms.h"
@@ -14,24 +13,20 @@ PictureBox::PictureBox(ControlContainer container) : Control(container) {
 }
 
 void PictureBox::setBackColor(Colour colour) {
-    appearanceChanged();
-    backColor_ = colour;
-    update();
+    backColor_.set(colour);
 }
 
 void PictureBox::setScrolling() {
-    const Control* container = WidgetAccess::controlOf(parentWidget());
-    if (!container || !container->metaObject()->inherits(&PictureBox::staticMetaObject))
+    const auto* container =
+        dynamic_cast<const PictureBox*>(WidgetAccess::controlOf(parentWidget()));
+    if (!container)
         return;
-    scrollOnServer([](const QWidget& box) {
-        return qt::toQColor(
-            static_cast<const PictureBox*>(WidgetAccess::controlOf(&box))->BackColor());
-    });
+    becomeStrip([this] { return qt::toQColor(backColor_); },
+                [container] { return qt::toQColor(container->BackColor()); });
 }
 
-void PictureBox::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), qt::toQColor(backColor_));
+void PictureBox::paint(QPainter& painter) {
+    painter.fillRect(rect(), qt::toQColor(backColor_));
 }
 
 }  // namespace platform

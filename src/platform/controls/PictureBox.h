@@ -13,13 +13,14 @@ public:
     Colour BackColor() const { return backColor_; }
     void setBackColor(Colour colour);
     // The box is a strip that slides sideways inside another picture box, as a scrolling
-    // line does; its moves are then drawn as cheaply as the window system allows.
+    // line does; it is then shown as one control over the whole of that box, its slides
+    // drawn as cheaply as the window system allows.
     void setScrolling();
 
 private:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter) override;
 
-    Colour backColor_ = 0x00C0C0C0;
+    Shown<Colour> backColor_{*this, 0x00C0C0C0};
 };
 
 }  // namespace platform

@@ -29,17 +29,13 @@ ProgressBar::ProgressBar(ControlContainer container) : Control(container) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ProgressBar::setChangingOften() {
-    drawChangesOnServer([this](QPainter& painter) { paint(painter); });
-}
-
 bool ProgressBar::setMin(float min) {
     if (!(min <= max_))
         return false;
     min_ = min;
     if (value_ < min_)
         value_ = min_;
-    showChange();
+    filled_.set(filledPixels());
     return true;
 }
 
@@ -49,7 +45,7 @@ bool ProgressBar::setMax(float max) {
     max_ = max;
     if (value_ > max_)
         value_ = max_;
-    showChange();
+    filled_.set(filledPixels());
     return true;
 }
 
@@ -58,11 +54,8 @@ bool ProgressBar::setValue(float value) {
         return false;
     if (value == value_)
         return true;
-    const int before = filledPixels();
     value_ = value;
-    // The bar advances a pixel every few seconds; most ticks need no repaint at all.
-    if (filledPixels() != before)
-        showChange();
+    filled_.set(filledPixels());
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, double(value_));
         QAccessible::updateAccessibility(&changed);
@@ -77,9 +70,8 @@ int ProgressBar::filledPixels() const {
     return static_cast<int>(std::lround((value_ - min_) / span * static_cast<float>(width() - 2)));
 }
 
-void ProgressBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paint(painter);
+void ProgressBar::resizeEvent(QResizeEvent*) {
+    filled_.set(filledPixels());
 }
 
 void ProgressBar::paint(QPainter& painter) {
@@ -88,7 +80,7 @@ void ProgressBar::paint(QPainter& painter) {
         looks_[Empty].size() != (QSizeF(size()) * ratio).toSize()) {
         renderLooks(ratio);
     }
-    const qreal split = 1 + filledPixels();
+    const qreal split = 1 + filled_.get();
     const qreal h = height();
     painter.drawImage(QRectF(0, 0, split, h), looks_[Full], QRectF(0, 0, split * ratio, h * ratio));
     painter.drawImage(QRectF(split, 0, width() - split, h), looks_[Empty],

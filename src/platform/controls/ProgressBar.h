@@ -22,11 +22,11 @@ public:
     bool setValue(float value);
     // The value changes many times a minute: its changes are drawn as cheaply as the window
     // system allows.
-    void setChangingOften();
+    void setChangingOften() { Control::setChangingOften(); }
 
 private:
-    void paintEvent(QPaintEvent* event) override;
-    void paint(QPainter& painter);
+    void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
     void renderLooks(qreal ratio);
 
     int filledPixels() const;
@@ -39,6 +39,9 @@ private:
     float min_ = 0;
     float max_ = 100;
     float value_ = 0;
+    // What the bar shows of the value: the pixels of the track filled. The bar advances a
+    // pixel every few seconds; most changes of the value show nothing new.
+    Shown<int> filled_{*this, 0};
 };
 
 }  // namespace platform

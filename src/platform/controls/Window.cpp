@@ -17,8 +17,10 @@
 #include "platform/DroppedFile.h"
 #include "platform/controls/KeyboardFocus.h"
 #include "platform/controls/MenuWindowHints.h"
+#include "platform/controls/Presenter.h"
 #include "platform/controls/QtTerms.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/controls/WindowSight.h"
 
 namespace platform {
 
@@ -34,9 +36,20 @@ Window::Window(Kind kind)
         setAttribute(Qt::WA_TranslucentBackground);
     popupMenu_ = kind == ToolWindow;
     setAcceptDrops(!popupMenu_);
+    sight_ = std::make_unique<WindowSight>(*WidgetAccess::of(*this), [this](bool seen) {
+        // What changed while nobody saw the window was not drawn.
+        if (seen)
+            Presenter::instance().seenAgain(*this);
+        if (SeenChanged)
+            SeenChanged(seen);
+    });
 }
 
 Window::~Window() = default;
+
+bool Window::exposedToUser() const {
+    return sight_->seen();
+}
 
 QWidget* WidgetAccess::of(Window& window) {
     return &window;

@@ -6,6 +6,7 @@
 class QDropEvent;
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/WindowActivation.h"
@@ -16,6 +17,8 @@ class QDropEvent;
 #include "platform/controls/Units.h"
 
 namespace platform {
+
+class WindowSight;
 
 struct PolygonPoint {
     std::int32_t x;
@@ -77,6 +80,13 @@ public:
     void unload();
     bool isLoaded() const { return loaded_; }
 
+    // Whether the user can see the window now: shown, not minimised, not unmapped and, where
+    // the window system tells, not fully covered by other windows. While nobody sees it,
+    // nothing in it is drawn; its controls keep their state and show it when it is seen.
+    bool exposedToUser() const;
+    // Called on the UI thread at each change of exposedToUser().
+    std::function<void(bool seen)> SeenChanged;
+
     MouseHandlers handlers;
     Accessibility accessible;
     std::function<void()> QueryUnload;
@@ -117,6 +127,7 @@ private:
     Window* popupOwner_ = nullptr;
     QString draggedFile_;
     bool popupMenu_ = false;
+    std::unique_ptr<WindowSight> sight_;
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/controls/X11Pixels.h"
 
 #include <QtGui/qguiapplication_platform.h>
-#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
@@ -13,22 +12,20 @@
 
 namespace platform::x11 {
 
-namespace {
-
-bool flushPending = false;
-
-}  // namespace
-
-xcb_connection_t* connection() {
+xcb_connection_t* qtConnection() {
     static xcb_connection_t* const shared = []() -> xcb_connection_t* {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-            qEnvironmentVariableIsSet("MELODECK_NO_SERVER_DRAWING")) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return nullptr;
-        }
         auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         return x11 ? x11->connection() : nullptr;
     }();
     return shared;
+}
+
+xcb_connection_t* connection() {
+    static xcb_connection_t* const drawing =
+        qEnvironmentVariableIsSet("MELODECK_NO_SERVER_DRAWING") ? nullptr : qtConnection();
+    return drawing;
 }
 
 bool takesRgb32(xcb_connection_t* connection, xcb_window_t window) {
@@ -109,26 +106,6 @@ bool putImage(xcb_connection_t* connection, const WindowTarget& target, uint32_t
                       rowBytes * static_cast<uint32_t>(rows), image.constScanLine(row));
     }
     return true;
-}
-
-void flushBeforeSleep() {
-    static const bool connected = [] {
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        if (!dispatcher)
-            return false;
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] {
-            if (flushPending) {
-                flushPending = false;
-                xcb_flush(connection());
-            }
-        });
-        return true;
-    }();
-    if (connected) {
-        flushPending = true;
-    } else {
-        xcb_flush(connection());
-    }
 }
 
 }  // namespace platform::x11

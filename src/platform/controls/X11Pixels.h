@@ -10,8 +10,11 @@ struct xcb_connection_t;
 // What drawing straight into a window on X11 needs, on Qt's own connection.
 namespace platform::x11 {
 
-// Qt's connection to the X server; nullptr on any other platform, or when
-// MELODECK_NO_SERVER_DRAWING asks for Qt's painting only (to compare the two).
+// Qt's connection to the X server; nullptr on any other platform.
+xcb_connection_t* qtConnection();
+
+// The connection to draw on: Qt's, unless MELODECK_NO_SERVER_DRAWING asks for Qt's painting
+// only (to compare the two); nullptr on any other platform.
 xcb_connection_t* connection();
 
 // Whether window takes Qt's RGB32 image data unchanged: a 24-bit TrueColor visual with
@@ -34,9 +37,5 @@ struct WindowTarget {
 // as many requests as the server's request length needs; false if a row does not fit one.
 bool putImage(xcb_connection_t* connection, const WindowTarget& target, std::uint32_t drawable,
               const QImage& image, const QPoint& at);
-
-// Flushes the connection when the program is about to sleep: one write for everything drawn
-// in the same moment, Qt's painting included, since each write wakes the X server.
-void flushBeforeSleep();
 
 }  // namespace platform::x11

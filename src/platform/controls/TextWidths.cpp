@@ -1,0 +1,57 @@
+#include "platform/controls/TextWidths.h"
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// The text with each digit as '0', or an empty string when it holds anything but digits
+// and ':'.
+QString clockPattern(const QString& text) {
+    QString pattern(text.size(), u'0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u':')
+            pattern[i] = c;
+        else if (c < u'0' || c > u'9')
+            return {};
+    }
+    return pattern;
+}
+
+}  // namespace
+
+TextWidths& TextWidths::of(const QFont& font) {
+    static std::map<QString, std::unique_ptr<TextWidths>> fonts;
+    std::unique_ptr<TextWidths>& widths = fonts[font.key()];
+    if (!widths)
+        widths.reset(new TextWidths(font));
+    return *widths;
+}
+
+TextWidths::TextWidths(const QFont& font) : metrics_(font), height_(metrics_.height()) {
+    // Alike only if each digit alone and all of them in a row, kerning included, agree.
+    const int zero = metrics_.horizontalAdvance(QStringLiteral("0"));
+    bool alike = true;
+    for (char16_t d = u'1'; d <= u'9' && alike; ++d)
+        alike = metrics_.horizontalAdvance(QString(QChar(d))) == zero;
+    digitsAlike_ = alike && metrics_.horizontalAdvance(QStringLiteral("0123456789")) == 10 * zero &&
+                   metrics_.horizontalAdvance(QStringLiteral("90:09")) ==
+                       metrics_.horizontalAdvance(QStringLiteral("00:00"));
+}
+
+int TextWidths::advance(const QString& text) {
+    if (!digitsAlike_ || text.isEmpty())
+        return metrics_.horizontalAdvance(text);
+    const QString pattern = clockPattern(text);
+    if (pattern.isEmpty())
+        return metrics_.horizontalAdvance(text);
+    auto known = byPattern_.constFind(pattern);
+    if (known == byPattern_.constEnd())
+        known = byPattern_.insert(pattern, metrics_.horizontalAdvance(pattern));
+    return *known;
+}
+
+}  // namespace platform

@@ -1,0 +1,232 @@
+#include "platform/controls/X11Presenter.h"
+
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/controls/ScrollingStrip.h"
+#include "platform/controls/ServerWindow.h"
+#include "platform/controls/WidgetStacking.h"
+
+#include <xcb/xcb.h>
+
+namespace platform {
+
+struct X11Presenter::State : PresenterState {
+    bool pending = false;
+    // The server shows a drawing of the control that Qt has not painted.
+    bool serverDrawn = false;
+    // What lies beneath a control that does not paint all of its pixels: its container's own
+    // painting and the controls stacked below it.
+    QImage background;
+    QRect backgroundGeometry;
+    // A strip's picture on the server, and which picture and native window it was made for.
+    std::uint32_t pixmap = 0;
+    unsigned pictureGeneration = 0;
+    unsigned windowGeneration = 0;
+    ServerWindow* pixmapWindow = nullptr;
+};
+
+X11Presenter::X11Presenter(xcb_connection_t* connection) : connection_(connection) {}
+
+X11Presenter::~X11Presenter() {
+    QObject::disconnect(beforeSleep_);
+}
+
+X11Presenter::State& X11Presenter::stateOf(Control& control) {
+    std::unique_ptr<PresenterState>& state = Presentable::state(control);
+    if (!state)
+        state = std::make_unique<State>();
+    return static_cast<State&>(*state);
+}
+
+ServerWindow& X11Presenter::windowOf(QWidget& window) {
+    std::unique_ptr<ServerWindow>& known = windows_[&window];
+    if (!known) {
+        known = std::make_unique<ServerWindow>(window, connection_);
+        QObject::connect(&window, &QObject::destroyed, known.get(),
+                         [this, &window] { windows_.erase(&window); });
+    }
+    return *known;
+}
+
+void X11Presenter::changed(Control& control) {
+    if (!Presentable::changesOften(control) && !Presentable::strip(control)) {
+        Presentable::widget(control).update();
+        return;
+    }
+    State& state = stateOf(control);
+    if (state.pending)
+        return;
+    state.pending = true;
+    pending_.push_back(&control);
+    if (!beforeSleep_) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            beforeSleep_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                            [this] { drawPending(); });
+        }
+    }
+}
+
+void X11Presenter::scrolled(Control& strip) {
+    changed(strip);
+}
+
+void X11Presenter::painted(Control& control) {
+    std::unique_ptr<PresenterState>& known = Presentable::state(control);
+    if (!known || drawing_)
+        return;
+    auto& state = static_cast<State&>(*known);
+    // Qt painted the control as it is now, over what may have changed beneath it.
+    if (state.serverDrawn) {
+        state.serverDrawn = false;
+        windowOf(*Presentable::widget(control).window()).forget(Presentable::widget(control));
+    }
+    state.background = QImage();
+}
+
+void X11Presenter::seenAgain(QWidget& window) {
+    window.update();
+}
+
+void X11Presenter::forget(Control& control) {
+    std::unique_ptr<PresenterState>& known = Presentable::state(control);
+    if (!known)
+        return;
+    auto& state = static_cast<State&>(*known);
+    if (state.pending)
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), &control), pending_.end());
+    for (auto& [window, server] : windows_)
+        server->forget(Presentable::widget(control));
+    releasePixmap(state);
+    known.reset();
+}
+
+void X11Presenter::releasePixmap(State& state) {
+    if (state.pixmap && QGuiApplication::instance())
+        xcb_free_pixmap(connection_, state.pixmap);
+    state.pixmap = 0;
+}
+
+void X11Presenter::drawPending() {
+    if (pending_.empty())
+        return;
+    bool sent = false;
+    drawing_ = true;
+    for (Control* control : std::exchange(pending_, {})) {
+        State& state = stateOf(*control);
+        state.pending = false;
+        if (draw(*control, state)) {
+            sent = true;
+        } else {
+            Presentable::widget(*control).update();
+        }
+    }
+    drawing_ = false;
+    // One write for everything drawn in the same moment: each write wakes the X server.
+    if (sent)
+        xcb_flush(connection_);
+}
+
+bool X11Presenter::draw(Control& control, State& state) {
+    QWidget& widget = Presentable::widget(control);
+    if (!widget.isVisible() || coveredInWindow(widget))
+        return false;
+    ServerWindow& window = windowOf(*widget.window());
+    if (!window.ready())
+        return false;
+    const bool drawn = Presentable::strip(control) ? copyStrip(control, state, window)
+                                                   : drawControl(control, state, window);
+    if (drawn) {
+        state.serverDrawn = true;
+        window.drewOnServer(widget);
+    }
+    return drawn;
+}
+
+bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& window) {
+    QWidget& widget = Presentable::widget(control);
+    const qreal ratio = window.ratio();
+    QImage image;
+    if (widget.testAttribute(Qt::WA_OpaquePaintEvent)) {
+        image = QImage((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+    } else {
+        if (!takeBackground(widget, state, ratio))
+            return false;
+        image = state.background;
+    }
+    {
+        QPainter painter(&image);
+        Presentable::paint(control, painter);
+    }
+    return x11::putImage(connection_, window.target(), window.target().window, image,
+                         widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale());
+}
+
+bool X11Presenter::takeBackground(QWidget& control, State& state, qreal ratio) {
+    const QRect geometry = control.geometry();
+    if (!state.background.isNull() && state.backgroundGeometry == geometry &&
+        state.background.devicePixelRatio() == ratio) {
+        return true;
+    }
+    // Beneath the control lies its container's own painting, which must cover it: a window,
+    // or a control that paints all of its pixels.
+    QWidget& container = *control.parentWidget();
+    if (!container.isWindow() && !container.testAttribute(Qt::WA_OpaquePaintEvent) &&
+        !container.autoFillBackground()) {
+        return false;
+    }
+    state.background = QImage((QSizeF(geometry.size()) * ratio).toSize(), QImage::Format_RGB32);
+    state.background.setDevicePixelRatio(ratio);
+    state.backgroundGeometry = geometry;
+    QPainter painter(&state.background);
+    container.render(&painter, QPoint(0, 0), QRegion(geometry), QWidget::DrawWindowBackground);
+    // Then the controls stacked below it, where they reach under it.
+    for (QObject* object : container.children()) {
+        if (object == &control)
+            break;
+        auto* sibling = qobject_cast<QWidget*>(object);
+        if (!sibling || sibling->isWindow() || !sibling->isVisible())
+            continue;
+        const QRect shared = sibling->geometry() & geometry;
+        if (shared.isEmpty())
+            continue;
+        sibling->render(&painter, shared.topLeft() - geometry.topLeft(),
+                        QRegion(shared.translated(-sibling->pos())),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return true;
+}
+
+bool X11Presenter::copyStrip(Control& strip, State& state, ServerWindow& window) {
+    QWidget& view = Presentable::widget(strip);
+    ScrollingStrip& shown = *Presentable::strip(strip);
+    const int scale = window.scale();
+    const QImage& picture = shown.picture(window.ratio());
+    if (!state.pixmap || state.pictureGeneration != shown.generation() ||
+        state.windowGeneration != window.generation() || state.pixmapWindow != &window) {
+        releasePixmap(state);
+        state.pixmap = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, 24, state.pixmap, window.target().window,
+                          static_cast<uint16_t>(picture.width()),
+                          static_cast<uint16_t>(picture.height()));
+        if (!x11::putImage(connection_, window.target(), state.pixmap, picture, QPoint(0, 0))) {
+            releasePixmap(state);
+            return false;
+        }
+        state.pictureGeneration = shown.generation();
+        state.windowGeneration = window.generation();
+        state.pixmapWindow = &window;
+    }
+    const QPoint at = view.mapTo(view.window(), QPoint(0, 0)) * scale;
+    xcb_copy_area(connection_, state.pixmap, window.target().window, window.target().gc,
+                  static_cast<int16_t>(shown.sourceX() * scale), 0, static_cast<int16_t>(at.x()),
+                  static_cast<int16_t>(at.y()), static_cast<uint16_t>(view.width() * scale),
+                  static_cast<uint16_t>(view.height() * scale));
+    return true;
+}
+
+}  // namespace platform
