@@ -67,6 +67,8 @@ void Program::Form_Load() {
     platform::runPendingEndRequest();
     if (model_->ended())
         return;
+    // Nobody sees the window while it is minimised or covered: the clock rests meanwhile.
+    player.SeenChanged = [this](bool seen) { model_->setWatched(seen); };
     player.Show();
     model_->startClock();
 
@@ -117,6 +119,7 @@ void Program::finishShutdown() {
     if (popup_)
         popup_->unload();
     player_->Moved = nullptr;
+    player_->SeenChanged = nullptr;
     player_->unload();
     // The windows are destroyed once the event loop has returned; the sound stops now.
     model_->close();

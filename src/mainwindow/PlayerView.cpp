@@ -156,6 +156,8 @@ void PlayerView::bindModel() {
     });
     QObject::connect(&model, &PlayerModel::clockTicked, window,
                      [this] { frmPlayer.scrollStrip(kScrollStep); });
+    QObject::connect(&model, &PlayerModel::clockCaughtUp, window,
+                     [this](qint64 ticks) { frmPlayer.scrollStripBy(ticks, kScrollStep); });
     // The no-file look is shown first; the message comes once the window has painted it.
     QObject::connect(&model, &PlayerModel::playbackFailed, window, [this] {
         QTimer::singleShot(0, &context, [this] {

@@ -206,6 +206,18 @@ void PlayerWindow::scrollStrip(platform::Twips step) {
         restartStrip();
 }
 
+void PlayerWindow::scrollStripBy(qint64 steps, platform::Twips step) {
+    // The strip's way is a loop: from its restart place back there takes one pass, so the
+    // steps beyond a pass and one more (to reach the loop from wherever it stands) repeat it.
+    const auto* strip = controls_.picDisplay;
+    const double way = double(controls_.picBGround->Width()) + kStripRestartGap + strip->Width();
+    const qint64 pass = static_cast<qint64>(way / step) + 1;
+    if (steps > 2 * pass)
+        steps = pass + (steps - pass) % pass;
+    for (qint64 i = 0; i < steps; ++i)
+        scrollStrip(step);
+}
+
 void PlayerWindow::setInfoText(const QString& caption) {
     Controls& c = controls_;
     c.lbl_Info->setCaption(caption);

@@ -61,6 +61,8 @@ public:
     void restartStrip();
     // Moves the strip left by a step; once it has left the display it restarts.
     void scrollStrip(platform::Twips step);
+    // The same for many steps at once, ending where as many single steps would.
+    void scrollStripBy(qint64 steps, platform::Twips step);
     // The display line and its shadow; the strip takes the width of the text.
     void setInfoText(const QString& caption);
     void fitStripToInfo();

@@ -51,8 +51,33 @@ void PlayerModel::applyStartSettings() {
 }
 
 void PlayerModel::startClock() {
-    if (!ended_)
-        Timer1.setEnabled(true);
+    clockOn_ = true;
+    updateClock();
+}
+
+void PlayerModel::updateClock() {
+    Timer1.setEnabled(!ended_ && clockOn_ && watched_);
+}
+
+void PlayerModel::setWatched(bool watched) {
+    if (watched == watched_)
+        return;
+    watched_ = watched;
+    if (!watched) {
+        unwatchedFor_.start();
+        updateClock();
+        return;
+    }
+    // The ticks that were not run: what they would have moved moves now, and the position is
+    // taken at once.
+    const qint64 missed = unwatchedFor_.isValid() ? unwatchedFor_.elapsed() / Timer1.Interval() : 0;
+    unwatchedFor_.invalidate();
+    if (!ended_ && clockOn_ && missed > 0) {
+        emit clockCaughtUp(missed);
+        if (playing())
+            showPosition(WMP.currentPositionString(), static_cast<float>(WMP.currentPosition()));
+    }
+    updateClock();
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -95,7 +120,9 @@ OpenResult PlayerModel::openFromOutside(const QString& path) {
 
 void PlayerModel::ApplyFileState(platform::Flag loadedFlag) {
     const bool loaded = loadedFlag == platform::True;
-    Timer1.setEnabled(false);
+    // The clock stands still while the state changes, and runs from then on.
+    clockOn_ = false;
+    updateClock();
     loaded_ = loaded;
     if (loaded) {
         track_ = readTrackRecord(WMP);
@@ -113,8 +140,8 @@ void PlayerModel::ApplyFileState(platform::Flag loadedFlag) {
         showPosition(startTimeText(), 0);
     }
     timesVisible_ = loaded;
-    if (!ended_)
-        Timer1.setEnabled(true);
+    clockOn_ = true;
+    updateClock();
 }
 
 // --- what the display shows --------------------------------------------------------------
@@ -274,12 +301,13 @@ void PlayerModel::end() {
     if (ended_)
         return;
     ended_ = true;
-    Timer1.setEnabled(false);
+    updateClock();
     emit endRequested();
 }
 
 void PlayerModel::close() {
-    Timer1.setEnabled(false);
+    clockOn_ = false;
+    updateClock();
     WMP.setUrl(QString());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -52,6 +53,11 @@ public:
     // model), and later, with the window shown, the clock.
     void applyStartSettings();
     void startClock();
+    // Whether anyone sees what the clock drives. Unwatched (the window minimised or covered)
+    // the clock rests: the position is read from the component whenever it is asked for, the
+    // end of the file comes as a notification, and when watched again the ticks that were
+    // not run are caught up at once (clockCaughtUp) and the position is shown.
+    void setWatched(bool watched);
 
     // Opening. open() takes a file chosen in the dialog: an MP3 file is loaded (announced as
     // fileStateChanged(true) with its track) and plays; a file that is not one closes what was
@@ -146,6 +152,8 @@ signals:
     void seeked(double seconds);
     // Every clock tick, before the position follows.
     void clockTicked();
+    // The clock rested for this many ticks while nobody watched.
+    void clockCaughtUp(qint64 ticks);
     // The file could not be played: the model is back to no file.
     void playbackFailed();
     // The sound output went away (the file stays loaded and paused where it was) or came back
@@ -166,7 +174,12 @@ private:
     void WMP_MediaError();
     void WMP_DurationChange();
 
+    void updateClock();
+
     bool ended_ = false;
+    bool clockOn_ = false;
+    bool watched_ = true;
+    QElapsedTimer unwatchedFor_;
     bool loaded_ = false;
     TrackRecord track_;
     std::int16_t onTop_ = 0;

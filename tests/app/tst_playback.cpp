@@ -165,6 +165,8 @@ private slots:
     void volumeSteps_data();
     void volumeSteps();
     void volumeByRealClicks();
+    void stripCatchesUpAsSingleSteps_data();
+    void stripCatchesUpAsSingleSteps();
     void soundOutputGoneIsSaidOnce();
     void openFileDialogLoop();
     void openFileCancelKeepsPlaying();
@@ -365,6 +367,28 @@ void PlaybackTest::stripRestartsOnlyBelowZero() {
     QCOMPARE(player.controls().picDisplay->Left() + player.controls().picDisplay->Width(), 0.0f);
     program->model().Timer1_Timer();
     QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
+}
+
+void PlaybackTest::stripCatchesUpAsSingleSteps_data() {
+    QTest::addColumn<int>("steps");
+    for (int steps : {1, 80, 81, 82, 250, 1234, 100000})
+        QTest::newRow(qPrintable(QString::number(steps))) << steps;
+}
+
+// The ticks a window nobody saw did not run leave the line where as many ticks would.
+void PlaybackTest::stripCatchesUpAsSingleSteps() {
+    QFETCH(int, steps);
+    ProgramFixture one;
+    ProgramFixture many;
+    for (ProgramFixture* f : {&one, &many}) {
+        f->model().Timer1.setEnabled(false);
+        f->player().controls().picDisplay->setLeft(1000);
+    }
+    for (int i = 0; i < steps; ++i)
+        one.player().scrollStrip(30);
+    many.player().scrollStripBy(steps, 30);
+    QCOMPARE(many.player().controls().picDisplay->Left(),
+             one.player().controls().picDisplay->Left());
 }
 
 void PlaybackTest::hoverPressRelease() {

@@ -40,6 +40,7 @@ private slots:
     void endOfFile_data();
     void endOfFile();
     void nothingAfterTheEnd();
+    void restsWhileNobodyWatches();
 };
 
 void PlayerModelTest::openResults_data() {
@@ -251,6 +252,28 @@ void PlayerModelTest::nothingAfterTheEnd() {
     QVERIFY(!model.isOn(Switch::Repeat));
     model.close();
     QVERIFY(model.WMP.url().isEmpty());
+}
+
+void PlayerModelTest::restsWhileNobodyWatches() {
+    PlayerModel model;
+    model.startClock();
+    QCOMPARE(model.open(fixture(QStringLiteral("long-200s.mp3"))), OpenResult::Played);
+    QTRY_COMPARE_WITH_TIMEOUT(model.playState(), kPlaying, kWait);
+    model.setWatched(false);
+    QVERIFY(!model.Timer1.Enabled());
+    // A state change meanwhile leaves the clock resting.
+    model.ApplyFileState(platform::True);
+    QVERIFY(!model.Timer1.Enabled());
+    QSignalSpy caughtUp(&model, &PlayerModel::clockCaughtUp);
+    QSignalSpy positions(&model, &PlayerModel::positionTextChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(model.position() >= 1.5, kWait);
+    model.setWatched(true);
+    QVERIFY(model.Timer1.Enabled());
+    QCOMPARE(caughtUp.size(), 1);
+    QVERIFY(caughtUp.at(0).at(0).toLongLong() >= 10);
+    // The position is shown at once, not at the next tick.
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.constLast().at(0).toString(), model.positionText());
 }
 
 QTEST_GUILESS_MAIN(PlayerModelTest)
