@@ -122,7 +122,9 @@ class NestedWestonTest(unittest.TestCase):
             focus = self.point_at(cx, cy)
             return (cx, cy, focus) if focus and focus[0] == self.surface else None
 
-        cx, cy, focus = h.wait_until(entered, message="the pointer in the player's window")
+        # A compositor drawing in software on a busy machine can take long to answer.
+        cx, cy, focus = h.wait_until(entered, timeout=3 * h.DEFAULT_TIMEOUT,
+                                     message="the pointer in the player's window")
         return round(cx - focus[1]), round(cy - focus[2])
 
     def at(self, x, y):
