@@ -83,6 +83,13 @@ void PlayerView::bindControls() {
     controls.imgLogo->handlers.MouseUp = run<imgLogo_MouseUp>(*this);
     controls.imgVolume->handlers.MouseUp = run<imgVolume_MouseUp>(*this);
     controls.lblStatus->handlers.MouseUp = run<lblStatus_MouseUp>(*this);
+    // The wheel does what the keys do: over the speaker, its status line and the display it
+    // steps the volume, over the seek bar it winds.
+    const auto stepVolume = [this](int notches) { model.stepVolume(notches); };
+    for (platform::Control* volume : std::initializer_list<platform::Control*>{
+             controls.imgVolume, controls.lblStatus, controls.picBGround, controls.picDisplay})
+        volume->MouseWheel = stepVolume;
+    controls.PB->MouseWheel = [this](int notches) { model.seekBy(notches * kSeekStepSeconds); };
     controls.PB->handlers.MouseMove = run<PB_MouseMove>(*this);
     controls.PB->handlers.MouseUp = run<PB_MouseUp>(*this);
 }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "ProgramFixture.h"
 #include "mainwindow/FormMouse.h"
@@ -165,6 +166,7 @@ private slots:
     void volumeSteps_data();
     void volumeSteps();
     void volumeByRealClicks();
+    void wheelStepsTheVolumeAndWinds();
     void stripCatchesUpAsSingleSteps_data();
     void stripCatchesUpAsSingleSteps();
     void soundOutputGoneIsSaidOnce();
@@ -646,6 +648,41 @@ void PlaybackTest::soundOutputGoneIsSaidOnce() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     emit program.model().WMP.OutputAvailable();
     QCOMPARE(status.Caption(), QStringLiteral("50% hlasitost"));
+}
+
+namespace {
+
+// Turns the wheel over a widget as the window system does: a notch is 120.
+void turnWheel(QWidget* widget, int delta) {
+    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+}  // namespace
+
+void PlaybackTest::wheelStepsTheVolumeAndWinds() {
+    ProgramFixture program;
+    auto& controls = program.player().controls();
+    turnWheel(widgetOf(controls.imgVolume), 120);
+    QCOMPARE(program.model().volume(), 60);
+    // Over the display's sliding line.
+    turnWheel(widgetOf(controls.picDisplay), 240);
+    QCOMPARE(program.model().volume(), 80);
+    // A touchpad's parts of a notch add up.
+    turnWheel(widgetOf(controls.picBGround), -60);
+    QCOMPARE(program.model().volume(), 80);
+    turnWheel(widgetOf(controls.picBGround), -60);
+    QCOMPARE(program.model().volume(), 70);
+
+    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+    QTRY_COMPARE(program.model().playState(), 3);
+    program.model().seekTo(20.0);
+    turnWheel(widgetOf(controls.PB), 120);
+    QVERIFY(qAbs(program.model().position() - 25.0) < 1.0);
+    turnWheel(widgetOf(controls.PB), -240);
+    QVERIFY(qAbs(program.model().position() - 15.0) < 1.0);
 }
 
 void PlaybackTest::openFileDialogLoop() {

@@ -1,5 +1,7 @@
 #include "platform/controls/Control.h"
 
+#include <QWheelEvent>
+
 #include <QCursor>
 #include <QPainter>
 #include <QToolTip>
@@ -189,6 +191,20 @@ bool Control::event(QEvent* e) {
                 qt::deliver(handlers, static_cast<QMouseEvent*>(e));
             e->accept();
             return true;
+        case QEvent::Wheel: {
+            if (!isEnabled() || !MouseWheel) {
+                e->ignore();
+                return false;
+            }
+            constexpr int kNotch = 120;  // Qt's eighths of a degree in one notch
+            wheelRemainder_ += static_cast<QWheelEvent*>(e)->angleDelta().y();
+            const int notches = wheelRemainder_ / kNotch;
+            wheelRemainder_ -= notches * kNotch;
+            if (notches != 0)
+                MouseWheel(notches);
+            e->accept();
+            return true;
+        }
         default:
             return QWidget::event(e);
     }

@@ -60,6 +60,9 @@ public:
     void setToolTipText(const QString& text);
 
     MouseHandlers handlers;
+    // Turns of the mouse wheel over the control, in notches: positive away from the user.
+    // Without it the turn goes to the container.
+    std::function<void(int notches)> MouseWheel;
     Accessibility accessible;
 
 protected:
@@ -88,6 +91,7 @@ private:
     Twips left_ = 0;
     Twips top_ = 0;
     Twips width_ = 0;
+    int wheelRemainder_ = 0;  // a touchpad turns the wheel by parts of a notch
     Twips height_ = 0;
     bool changesOften_ = false;
     std::unique_ptr<ScrollingStrip> strip_;
