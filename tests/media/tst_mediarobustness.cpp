@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("rate changes on the way") << "ratechange.mp3" << true << 4.1;
         QTest::newRow("tag size beyond the file") << "huge-tag.mp3" << true << 2.0;
         QTest::newRow("8 MB picture") << "big-picture.mp3" << true << 1.0;
+        QTest::newRow("zeros after the audio") << "zeros-900k.mp3" << true << 3.0;
+        QTest::newRow("6 MB of zeros after the audio, no LAME frame")
+            << "zeros-6m-noxing.mp3" << true << 3.05;
         QTest::newRow("empty") << "empty.mp3" << false << 0.0;
         QTest::newRow("text") << "text.mp3" << false << 0.0;
         QTest::newRow("WAV named .mp3") << "wave.mp3" << false << 0.0;
