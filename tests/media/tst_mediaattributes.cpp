@@ -296,12 +296,13 @@ private slots:
         const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
         MediaPlayer player;
         openLikeTheProgram(player, fixture(name));
-        // Without a Xing frame only once the scan is back, as the program waits for.
-        QTRY_VERIFY(player.isReadOnlyItem("Bitrate"));
+        // The bitrate at once; the length once it reads as final, and then exact.
+        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        QCOMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QTRY_VERIFY(player.isReadOnlyItem("Duration"));
         const double tolerance = name == "truncated.mp3" ? 0.03 : 1e-6;
-        QTRY_VERIFY2(std::fabs(player.duration() - seconds) < tolerance,
-                     qPrintable(QString::number(player.duration(), 'f', 6)));
-        QTRY_COMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                 qPrintable(QString::number(player.duration(), 'f', 6)));
         QCOMPARE(player.durationString(), durationText);
         QCOMPARE(player.currentPositionString(), QStringLiteral("00:00"));
     }
@@ -338,7 +339,7 @@ private slots:
         openLikeTheProgram(player, path);
         QElapsedTimer waited;
         waited.start();
-        while (!player.isReadOnlyItem("Bitrate")) {
+        while (!player.isReadOnlyItem("Duration")) {
             QVERIFY2(waited.elapsed() < 60000, "the scan never came back");
             QTest::qWait(1);
         }

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(QFile::resize(path, qint64(8) << 30));
         DiskRun run;
         run.open(path);
-        QTRY_VERIFY_WITH_TIMEOUT(run.player->isReadOnlyItem("Bitrate"), kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(run.player->isReadOnlyItem("Duration"), kLongWait);
         QCOMPARE(run.player->durationString(), QStringLiteral("03:20"));
         run.player->play();
         QVERIFY(run.waitForPosition(0.2));

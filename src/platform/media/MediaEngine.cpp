@@ -37,6 +37,7 @@
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
+#include "platform/media/StreamSample.h"
 #include "platform/media/TagCompactor.h"
 
 #include <QFile>
@@ -55,9 +56,6 @@ namespace {
 // a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
 constexpr size_t kRingChunks = 320;
 constexpr size_t kRefillChunks = 48;
-// A stream this small is scanned within the open; a larger one is worth no wait.
-constexpr int64_t kScanInOpenBytes = 512 * 1024;
-constexpr int kScanWaitOnOpenMs = 1;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.
@@ -184,22 +182,40 @@ void MediaEngine::open(const QString& path) {
     }
     media_.decodable = true;
     media_.sampleRate = decoder->sampleRate();
-    media_.lengthSamples = decoder->lengthSamples();
-    // Until the scan is back: a Xing frame says VBR, or the first frame tells the bitrate.
-    media_.bitrateKbps = decoder->headerBitrateKbps();
-    media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
-    media_.declaredFrames = media_.probe.infoFrame ? decoder->declaredFrames() : 0;
+    if (media_.probe.infoFrame) {
+        // The Xing frame's figures are the file's when the file holds the stream it
+        // describes (and tags); a file cut short, or one with more after that stream
+        // (junk, another stream), is measured by the scan.
+        const int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+        const int64_t said = media_.probe.infoStreamBytes;
+        media_.lengthSamples = decoder->lengthSamples();
+        if (said > audioBytes) {
+            media_.lengthSamples = media_.lengthSamples * audioBytes / said;
+        }
+        media_.lengthFinal =
+            said == 0 || (said <= file.size() && said >= audioBytes - kMaxFreeFormatFrame);
+        media_.bitrateKbps = decoder->headerBitrateKbps();
+        if (media_.probe.firstFrame.bitrateKbps == 0) {
+            // Free format: the frames' lengths give the figure (libmpg123's is a little off).
+            media_.bitrateKbps = sampleMpegStream(readAt, media_.probe).bitrateKbps;
+        }
+        media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
+        media_.declaredFrames = decoder->declaredFrames();
+    } else {
+        const StreamSample sample = sampleMpegStream(readAt, media_.probe);
+        media_.lengthSamples = sample.samples > 0 ? sample.samples : decoder->lengthSamples();
+        media_.lengthFinal = sample.constantBitrate;
+        media_.bitrateKbps = sample.samples > 0 ? sample.bitrateKbps : decoder->headerBitrateKbps();
+        media_.constantBitrate = sample.samples > 0 ? sample.constantBitrate : true;
+    }
     // Only a walk over all frames gives the length of a file without a Xing frame, or of
-    // one cut short, and tells a constant bitrate from a variable one: in the background,
-    // unless it is over within the few milliseconds an open may take.
+    // one cut short, and tells a constant bitrate from a variable one for sure: in the
+    // background, reported by a queued call.
     scan_ = std::make_unique<LengthScan>(
         file.duplicate(), media_.probe, [this, owner = owner_, opened = opened_] {
             QMetaObject::invokeMethod(
                 owner, [this, opened] { onScanned(opened); }, Qt::QueuedConnection);
         });
-    if (media_.probe.audioEnd - media_.probe.audioOffset <= kScanInOpenBytes) {
-        media_.scannedInOpen = scan_->waitFor(kScanWaitOnOpenMs) != nullptr;
-    }
     {
         std::lock_guard lock(commands_.mutex);
         commands_.decoder = std::move(decoder);
@@ -241,18 +257,16 @@ int MediaEngine::bitrateKbps() const {
     return scan ? scan->bitrateKbps : media_.bitrateKbps;
 }
 
-// Without a Xing frame the length and the bitrate are estimates until the walk is back:
-// until then they read as not available.
-bool MediaEngine::attributesKnown() const {
-    return !media_.decodable || media_.probe.infoFrame || (scan_ && scan_->result());
+bool MediaEngine::lengthFinal() const {
+    return !media_.decodable || media_.lengthFinal || (scan_ && scan_->result());
 }
 
 void MediaEngine::onScanned(uint64_t opened) {
-    if (opened != opened_ || !media_.decodable || media_.scannedInOpen) {
+    if (opened != opened_ || !media_.decodable) {
         return;
     }
-    if (lengthSamples() != media_.lengthSamples || bitrateKbps() != media_.bitrateKbps ||
-        constantBitrate() != media_.constantBitrate) {
+    if (!media_.lengthFinal || lengthSamples() != media_.lengthSamples ||
+        bitrateKbps() != media_.bitrateKbps || constantBitrate() != media_.constantBitrate) {
         emit owner_->DurationChange();
     }
 }
@@ -434,9 +448,13 @@ QString MediaEngine::attribute(const QString& name) const {
 }
 
 bool MediaEngine::isReadOnlyAttribute(const QString& name) const {
-    return media_.readable && attributesKnown() &&
-           (name == QLatin1String("Bitrate") || name == QLatin1String("Filetype") ||
-            name == QLatin1String("Duration"));
+    if (!media_.readable) {
+        return false;
+    }
+    if (name == QLatin1String("Duration")) {
+        return lengthFinal();
+    }
+    return name == QLatin1String("Bitrate") || name == QLatin1String("Filetype");
 }
 
 }  // namespace platform
