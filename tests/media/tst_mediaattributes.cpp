@@ -285,6 +285,10 @@ private slots:
                                                       << "128000" << 44100 << "00:01";
         QTest::newRow("Layer II") << "layer2.mp2"
                                   << "192000" << 44100 << "00:01";
+        QTest::newRow("zeros after the audio") << "zeros-900k.mp3"
+                                               << "128000" << 44100 << "00:03";
+        QTest::newRow("zeros after the audio, no LAME frame") << "zeros-6m-noxing.mp3"
+                                                              << "128000" << 44100 << "00:03";
     }
     void bitrateAndLength() {
         QFETCH(QString, name);
@@ -305,6 +309,61 @@ private slots:
                  qPrintable(QString::number(player.duration(), 'f', 6)));
         QCOMPARE(player.durationString(), durationText);
         QCOMPARE(player.currentPositionString(), QStringLiteral("00:00"));
+    }
+
+    // What is final at the open, and what only the scan over the whole file makes final:
+    // either way "Duration" reads as read-only exactly when the length is exact, and one
+    // DurationChange follows whenever the scan made it so.
+    void lengthFinalAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("finalAtOnce");
+        QTest::addColumn<bool>("scanChangesIt");
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("Xing frame") << "vbr-xing.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("Info frame") << "tone-3s.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("CBR, no LAME frame: from the sizes")
+            << "cbr-noxing-1s.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("long CBR, no LAME frame: from the sizes")
+            << "long-200s.mp3" << 16000 << true << false << 1e-6;
+        QTest::newRow("CBR, no LAME frame, junk inside: the sizes checked by the scan")
+            << "junk-middle-noxing.mp3" << 44100 << true << true << 0.03;
+        QTest::newRow("VBR, no Xing frame") << "vbr-noxing.mp3" << 44100 << false << true << 1e-6;
+        QTest::newRow("Info frame, zeros after the audio")
+            << "zeros-900k.mp3" << 44100 << false << true << 1e-6;
+        QTest::newRow("no LAME frame, zeros after the audio")
+            << "zeros-6m-noxing.mp3" << 44100 << false << true << 1e-6;
+        QTest::newRow("cut short of what its Xing frame says")
+            << "truncated.mp3" << 44100 << false << true << 0.03;
+    }
+    void lengthFinalAtOnce() {
+        QFETCH(QString, name);
+        QFETCH(int, rate);
+        QFETCH(bool, finalAtOnce);
+        QFETCH(bool, scanChangesIt);
+        QFETCH(double, tolerance);
+        const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
+        MediaPlayer player;
+        QSignalSpy changes(&player, &MediaPlayer::DurationChange);
+        player.setAutoStart(false);
+        player.setUrl(fixture(name));
+        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        QVERIFY(player.isReadOnlyItem("Filetype"));
+        QVERIFY(!player.getItemInfo("Bitrate").isEmpty());
+        if (finalAtOnce) {
+            QVERIFY(player.isReadOnlyItem("Duration"));
+        }
+        if (player.isReadOnlyItem("Duration") && !scanChangesIt) {
+            QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                     qPrintable(QString::number(player.duration(), 'f', 6)));
+        }
+        QCOMPARE(changes.count(), 0);  // queued, never from within the open
+        if (scanChangesIt) {
+            QTRY_COMPARE(changes.count(), 1);
+            QVERIFY(player.isReadOnlyItem("Duration"));
+            QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                     qPrintable(QString::number(player.duration(), 'f', 6)));
+        }
     }
 
     // Without a Xing frame only a scan tells the length and the average bitrate; both end

@@ -34,6 +34,7 @@
 //   end is then reported late by that much at most), and 20 ms while fading out. The
 //   waits of a paused device are the idle close itself, and the wait without a device is
 //   the retry interval, not backstops. A lost device's callback notifies on every buffer.
+//   A turn of the loop is reported the same way as an end, and late by as much at most.
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
@@ -129,6 +130,7 @@ void MediaEngine::startDecodeThread() {
     reports.failed = [this](uint64_t serial) { post([this, serial] { onFailed(serial); }); };
     reports.outputLost = [this] { post([this] { onOutputLost(); }); };
     reports.outputBack = [this] { post([this] { onOutputBack(); }); };
+    reports.looped = [this](uint64_t serial) { post([this, serial] { onLooped(serial); }); };
     decodeThread_ =
         std::make_unique<DecodeThread>(commands_, *ring_, *renderer_, request_, report_, reports);
 }
@@ -325,8 +327,27 @@ void MediaEngine::stop() {
 }
 
 // Played to the end, or sought there: stopped, and the next play starts at the beginning.
+// With the loop on, a turn instead; the decoder makes the turns of a media played through,
+// this one is for a seek to the end and for a loop turned on once the end was queued.
 void MediaEngine::endOfMedia() {
+    if (loop_ && state_ != MediaPlayer::Stopped) {
+        pendingPosition_ = 0.0;
+        requestStart(0.0);
+        post([owner = owner_] { emit owner->Looped(); });
+        return;
+    }
     stop();
+}
+
+void MediaEngine::onLooped(uint64_t serial) {
+    if (serial == serial_ && state_ != MediaPlayer::Stopped) {
+        emit owner_->Looped();
+    }
+}
+
+void MediaEngine::setLoop(bool on) {
+    loop_ = on;
+    request_.loop.store(on, std::memory_order_relaxed);
 }
 
 void MediaEngine::onEnded(uint64_t serial) {

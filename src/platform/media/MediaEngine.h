@@ -98,6 +98,8 @@ public:
     void setVolume(int percent);
     int volume() const { return volume_; }
     bool outputAvailable() const { return outputAvailable_; }
+    void setLoop(bool on);
+    bool loop() const { return loop_; }
 
     double duration() const;
     double positionOrZero() const { return url_.isEmpty() ? 0.0 : position(); }
@@ -117,6 +119,7 @@ private:
     void onFailed(uint64_t serial);
     void onOutputLost();
     void onOutputBack();
+    void onLooped(uint64_t serial);
     void startDecodeThread();
     const StreamScan* scanResult() const;
     bool lengthFinal() const;
@@ -132,6 +135,7 @@ private:
     QString url_;
     MediaInfo media_;
     int volume_ = 100;
+    bool loop_ = false;
     MediaPlayer::PlayState state_ = MediaPlayer::Stopped;
     double pendingPosition_ = 0.0;  // where play starts from while stopped or seeking
     bool outputAvailable_ = true;   // as far as the decode thread has reported

@@ -50,7 +50,7 @@ struct MpegProbe {
     int64_t audioOffset = -1;  // where the first frame starts
     int64_t audioEnd = 0;      // where the audio ends (before an ID3v1 tag at the end)
     MpegFrameHeader firstFrame;
-    bool infoFrame = false;  // the first frame is a Xing/Info frame
+    bool infoFrame = false;       // the first frame is a Xing/Info frame
     int64_t infoStreamBytes = 0;  // the stream's size as that frame says it, 0 unknown
 };
 

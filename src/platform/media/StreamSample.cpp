@@ -26,7 +26,9 @@ WindowFrames framesIn(const std::vector<unsigned char>& data, const MpegFrameHea
                       int freeFormatBase) {
     const size_t size = data.size();
     const auto frameBytes = [freeFormatBase](const MpegFrameHeader& h) {
-        return h.frameBytes > 0 ? h.frameBytes : freeFormatBase > 0 ? freeFormatBase + h.padding : 0;
+        return h.frameBytes > 0     ? h.frameBytes
+               : freeFormatBase > 0 ? freeFormatBase + h.padding
+                                    : 0;
     };
     for (size_t pos = 0; pos + 4 <= size; ++pos) {
         if (data[pos] != 0xFF) {
@@ -107,14 +109,13 @@ StreamSample sampleMpegStream(const ReadAt& readAt, const MpegProbe& probe) {
     sample.constantBitrate = constant;
     // A frame of a constant bitrate averages exactly this many bytes; the padding bit of
     // each frame keeps the stream on that average.
-    const double frameBytes = constant ? first.bitrateKbps * 125.0 * first.samplesPerFrame /
-                                             first.sampleRate
-                                       : static_cast<double>(bytes) / frames;
+    const double frameBytes =
+        constant ? first.bitrateKbps * 125.0 * first.samplesPerFrame / first.sampleRate
+                 : static_cast<double>(bytes) / frames;
     sample.samples = std::llround(audioBytes / frameBytes) * first.samplesPerFrame;
-    sample.bitrateKbps =
-        constant ? first.bitrateKbps
-                 : static_cast<int>(std::lround(frameBytes * first.sampleRate /
-                                                (125.0 * first.samplesPerFrame)));
+    sample.bitrateKbps = constant ? first.bitrateKbps
+                                  : static_cast<int>(std::lround(frameBytes * first.sampleRate /
+                                                                 (125.0 * first.samplesPerFrame)));
     return sample;
 }
 
