@@ -318,7 +318,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("rate");
         QTest::addColumn<bool>("finalAtOnce");
-        QTest::addColumn<bool>("scanChangesIt");
+        QTest::addColumn<bool>("correctedByScan");  // final at once, then checked and changed
         QTest::addColumn<double>("tolerance");
         QTest::newRow("Xing frame") << "vbr-xing.mp3" << 44100 << true << false << 1e-6;
         QTest::newRow("Info frame") << "tone-3s.mp3" << 44100 << true << false << 1e-6;
@@ -328,19 +328,21 @@ private slots:
             << "long-200s.mp3" << 16000 << true << false << 1e-6;
         QTest::newRow("CBR, no LAME frame, junk inside: the sizes checked by the scan")
             << "junk-middle-noxing.mp3" << 44100 << true << true << 0.03;
-        QTest::newRow("VBR, no Xing frame") << "vbr-noxing.mp3" << 44100 << false << true << 1e-6;
+        QTest::newRow("VBR, no Xing frame") << "vbr-noxing.mp3" << 44100 << false << false << 1e-6;
+        QTest::newRow("bitrate changes, first and last frames alike")
+            << "mixed-ends-alike.mp3" << 44100 << false << false << 1e-6;
         QTest::newRow("Info frame, zeros after the audio")
-            << "zeros-900k.mp3" << 44100 << false << true << 1e-6;
+            << "zeros-900k.mp3" << 44100 << false << false << 1e-6;
         QTest::newRow("no LAME frame, zeros after the audio")
-            << "zeros-6m-noxing.mp3" << 44100 << false << true << 1e-6;
+            << "zeros-6m-noxing.mp3" << 44100 << false << false << 1e-6;
         QTest::newRow("cut short of what its Xing frame says")
-            << "truncated.mp3" << 44100 << false << true << 0.03;
+            << "truncated.mp3" << 44100 << false << false << 0.03;
     }
     void lengthFinalAtOnce() {
         QFETCH(QString, name);
         QFETCH(int, rate);
         QFETCH(bool, finalAtOnce);
-        QFETCH(bool, scanChangesIt);
+        QFETCH(bool, correctedByScan);
         QFETCH(double, tolerance);
         const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
         MediaPlayer player;
@@ -350,15 +352,14 @@ private slots:
         QVERIFY(player.isReadOnlyItem("Bitrate"));
         QVERIFY(player.isReadOnlyItem("Filetype"));
         QVERIFY(!player.getItemInfo("Bitrate").isEmpty());
-        if (finalAtOnce) {
-            QVERIFY(player.isReadOnlyItem("Duration"));
-        }
-        if (player.isReadOnlyItem("Duration") && !scanChangesIt) {
+        QCOMPARE(player.isReadOnlyItem("Duration") || !finalAtOnce, true);
+        // Read-only means final, whenever it reads so (a small file's scan may be back).
+        if (player.isReadOnlyItem("Duration") && !correctedByScan) {
             QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
                      qPrintable(QString::number(player.duration(), 'f', 6)));
         }
         QCOMPARE(changes.count(), 0);  // queued, never from within the open
-        if (scanChangesIt) {
+        if (!finalAtOnce || correctedByScan) {
             QTRY_COMPARE(changes.count(), 1);
             QVERIFY(player.isReadOnlyItem("Duration"));
             QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
