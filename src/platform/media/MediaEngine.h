@@ -65,20 +65,23 @@ struct PlayerSettings {
 //   the file is open: the bitrate from a Xing frame, the stream's own figure when it is
 //   constant, otherwise the average of the frames read at the open.
 // - Duration is a read-only attribute exactly when duration() is final: at once for a
-//   file with a Xing/Info frame, for a constant-bitrate stream (its frames sampled at the
+//   file with a Xing/Info frame whose stream size is the file's, for a constant-bitrate
+//   stream (its frames sampled at the
 //   open all have one bitrate and end exactly where the audio ends: the length follows
 //   from the sizes) and for a file without a stream; otherwise once the scan is back.
 //   Until then duration() is the best estimate from the sampled frames.
 // - One queued DurationChange follows the scan when the length was not final at the open,
 //   or when the scan changes the length or the bitrate answered before (a constant-bitrate
-//   figure checked by the scan, a Xing frame that claims more than the file holds).
+//   figure checked by the scan).
 // - Junk after the audio (zeros of an interrupted copy, say) ends the stream: it plays to
 //   the end of its audio and ends as at any end, with the length of its audio.
 // - With the loop on, the end of the media goes on from its start with no silence of its
 //   own: the decoder runs on into the next turn, delay and padding of a LAME/Xing frame
-//   trimmed; each turn is one queued Looped once the listener hears it, and no
-//   notification of a state. A seek to or past the end while playing is a turn too. Turned
-//   off before the next turn is heard, the media ends there as without it.
+//   trimmed; each turn is one queued Looped once the listener hears it (the position is
+//   then back near 0), and no notification of a state. A seek to or past the end while
+//   playing or paused is a turn too (back to 0, still playing or paused). Turned off
+//   before the next turn is heard, the media ends there as without it. The loop is a
+//   setting of the player: it stays across files.
 // - Volume: gain = (percent / 100)^3, exactly 1 at 100.
 class MediaEngine {
 public:
