@@ -1,10 +1,11 @@
 // Open to first sound, through SDL's disk driver (SDL_DISKAUDIOFILE=OUT):
-//   open_to_sound FILE OUT [component|program] [cold]
+//   open_to_sound FILE OUT [component|program] [cold|warm] [LINGER_SECONDS]
 // component: setUrl, play. program: as the player opens a file today, setUrl, then the
 // display line's wait until "Bitrate" reads as read-only (1 ms sleeps, at most 1 s), then
 // play. cold: the file's pages are dropped from the page cache first (the script drops
 // all caches where it may). Prints the time to the first non-zero sample the driver
-// wrote, what was known when play was called, and when the length became final.
+// wrote, what was known when play was called, and when the length became final; with
+// LINGER_SECONDS, also how many DurationChange notifications came within that time.
 // Uses only the interface the component has had all along, so the same program measures
 // an older revision of the component.
 #include "platform/media/MediaPlayer.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     }
     MediaPlayer player;
     player.setAutoStart(false);
+    int lengthChanges = 0;
+    QObject::connect(&player, &MediaPlayer::DurationChange, [&] { ++lengthChanges; });
     QElapsedTimer clock;
     clock.start();
     player.setUrl(file);
@@ -93,9 +97,18 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    const double lengthFinalMs = lengthFinal ? 0.0 : clock.nsecsElapsed() / 1e6;
+    if (argc > 5) {
+        const double until = clock.elapsed() + std::atof(argv[5]) * 1000;
+        while (clock.elapsed() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::printf("length_changes %d\n", lengthChanges);
+    }
     std::printf("set_url_ms %.3f\nopen_to_sound_ms %.3f\n", setUrlMs, soundMs);
     std::printf("bitrate_final_at_play %d\nlength_final_at_play %d\n", bitrateFinal, lengthFinal);
     std::printf("length_at_play_s %.3f\nlength_s %.3f\nlength_final_ms %.1f\n", lengthAtPlay,
-                player.duration(), lengthFinal ? 0.0 : clock.nsecsElapsed() / 1e6);
+                player.duration(), lengthFinalMs);
     return 0;
 }
