@@ -10,7 +10,8 @@ component alone does it (setUrl, play) and as the player opens a file (setUrl, t
 line's wait for the attributes, play); warm (the whole file in the page cache) and cold
 (all caches dropped where this process may, else the file's own pages). The loop: the
 longest digital silence at the loop points beyond the file's own silence at its end and
-start, for CBR and VBR with and without a LAME/Xing frame; the older revision has no loop,
+start, for CBR and VBR with and without a LAME/Xing frame, played in real time; the older
+revision has no loop,
 so its row is the restart from the stopped notification that the player does there.
 """
 import argparse
@@ -109,9 +110,14 @@ def values(text):
     return {k: float(v) for k, v in (line.split() for line in text.splitlines())}
 
 
-def child(cmd, output):
-    env = dict(os.environ, SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=output,
-               SDL_DISKAUDIODELAY='1')
+def child(cmd, output, real_time=False):
+    """Runs cmd with the disk driver: at once (1 ms a buffer) for the open, in real time
+    for the loop, where a driver racing through the buffer would outrun the decoder on a
+    loaded machine and count its underruns as the loop's silence."""
+    env = dict(os.environ, SDL_AUDIODRIVER='disk', SDL_DISKAUDIOFILE=output)
+    env.pop('SDL_DISKAUDIODELAY', None)
+    if not real_time:
+        env['SDL_DISKAUDIODELAY'] = '1'
     proc = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     if proc.returncode != 0:
         raise SystemExit(f'failed: {" ".join(cmd)}')
@@ -147,9 +153,9 @@ def main():
                             results.setdefault((name, revision, mode, temperature), []).append(v)
             for name in ('loop-cbr-lame.mp3', 'loop-cbr-nolame.mp3', 'loop-vbr-xing.mp3',
                          'loop-vbr-noxing.mp3'):
-                v = child([programs['after'][1], 'loop-gap', files[name], out], out)
+                v = child([programs['after'][1], 'loop-gap', files[name], out], out, True)
                 results.setdefault((name, 'after'), []).append(v)
-                old = child([programs['before'][1], 'repeat-gap', files[name], out], out)
+                old = child([programs['before'][1], 'repeat-gap', files[name], out], out, True)
                 old['loop_gap_ms'] = old['repeat_gap_ms'] - v['own_silence_ms']
                 results.setdefault((name, 'before'), []).append(old)
 
