@@ -287,6 +287,9 @@ private slots:
                                   << "192000" << 44100 << "00:01";
         QTest::newRow("zeros after the audio") << "zeros-900k.mp3"
                                                << "128000" << 44100 << "00:03";
+        QTest::newRow("VBR, zeros after the audio: the stream's average")
+            << "zeros-vbr-900k.mp3"
+            << "106000" << 44100 << "00:04";
         QTest::newRow("zeros after the audio, no LAME frame") << "zeros-6m-noxing.mp3"
                                                               << "128000" << 44100 << "00:03";
     }

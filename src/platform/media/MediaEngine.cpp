@@ -192,7 +192,8 @@ void MediaEngine::open(const QString& path) {
         const int64_t said = media_.probe.infoStreamBytes;
         media_.lengthSamples = decoder->lengthSamples();
         if (said > audioBytes) {
-            media_.lengthSamples = media_.lengthSamples * audioBytes / said;
+            media_.lengthSamples =
+                static_cast<int64_t>(static_cast<double>(media_.lengthSamples) * audioBytes / said);
         }
         media_.lengthFinal =
             said == 0 || (said <= file.size() && said >= audioBytes - kMaxFreeFormatFrame);
@@ -431,7 +432,13 @@ QString MediaEngine::bitrateText() const {
         return {};
     }
     const double seconds = duration();
-    const int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+    // The bytes of the stream alone: junk after it is no part of its bitrate.
+    int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+    if (const StreamScan* scan = scanResult()) {
+        audioBytes = scan->bytes;
+    } else if (media_.probe.infoStreamBytes > 0) {
+        audioBytes = std::min(audioBytes, media_.probe.infoStreamBytes);
+    }
     if (constantBitrate() || seconds <= 0.0 || audioBytes <= 0) {
         return QString::number(int64_t(bitrateKbps()) * 1000);
     }

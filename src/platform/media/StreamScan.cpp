@@ -142,6 +142,7 @@ StreamScan scanMpegStream(const ReadAt& readAt, const MpegProbe& probe,
             ++scan.frames;
             scan.samples += header->samplesPerFrame;
         }
+        scan.bytes += length;
         pos += length;
     }
     scan.complete = !blocks.failed();
