@@ -6,6 +6,7 @@
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/Mp3Probe.h"
 #include "platform/media/Producer.h"
+#include "platform/media/StreamSample.h"
 #include "platform/media/StreamScan.h"
 #include "platform/media/TagCompactor.h"
 #include "platform/media/TagReader.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::atomic<bool> notCancelled{false};
     scanMpegStream(readAt, probe, notCancelled);
+    sampleMpegStream(readAt, probe);
     auto decoder = Mp3Decoder::open(file.duplicate(), probe.audioOffset, probe.audioEnd);
     if (!decoder) {
         return 0;

@@ -5,6 +5,8 @@
 //   media_bench first-sample FILE OUT open -> first sample written by the disk driver
 //   media_bench seek FILE             seek call while playing, and the floor
 //   media_bench repeat-gap FILE OUT   silence when restarting from the stopped notification
+//   media_bench loop-gap FILE OUT     silence at the loop points with the loop on, beyond the
+//                                     file's own silence at its end and start
 #include "platform/media/MediaPlayer.h"
 
 #include <mpg123.h>
@@ -197,6 +199,103 @@ int seek(const QString& file) {
     return 0;
 }
 
+std::vector<float> readOutput(const QString& out) {
+    std::ifstream raw(QFile::encodeName(out).constData(), std::ios::binary);
+    raw.seekg(0, std::ios::end);
+    const long bytes = raw.tellg();
+    std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
+    raw.seekg(0);
+    raw.read(reinterpret_cast<char*>(samples.data()), bytes);
+    return samples;
+}
+
+bool silentFrame(const std::vector<float>& s, size_t f) {
+    return s[2 * f] == 0.0f && s[2 * f + 1] == 0.0f;
+}
+
+// The longest run of silent frames between the first and the last sound.
+size_t longestInnerSilence(const std::vector<float>& s) {
+    const size_t frames = s.size() / 2;
+    size_t first = 0;
+    while (first < frames && silentFrame(s, first)) {
+        ++first;
+    }
+    size_t last = frames;
+    while (last > first && silentFrame(s, last - 1)) {
+        --last;
+    }
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t f = first; f < last; ++f) {
+        run = silentFrame(s, f) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The file's own silence at the loop point: silent frames at its end and its start, as
+// libmpg123 decodes it (gapless).
+size_t ownSilenceAtLoop(const char* path) {
+    std::vector<float> decoded;
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(mh, path) == MPG123_OK) {
+        float buffer[4096];
+        for (;;) {
+            size_t done = 0;
+            const int r = mpg123_read(mh, buffer, sizeof buffer, &done);
+            decoded.insert(decoded.end(), buffer, buffer + done / sizeof(float));
+            if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
+                break;
+            }
+        }
+        mpg123_close(mh);
+    }
+    mpg123_delete(mh);
+    const size_t frames = decoded.size() / 2;
+    size_t start = 0;
+    while (start < frames && silentFrame(decoded, start)) {
+        ++start;
+    }
+    size_t end = 0;
+    while (end < frames - start && silentFrame(decoded, frames - 1 - end)) {
+        ++end;
+    }
+    return start + end;
+}
+
+// Two turns of the loop, then the loop turned off so the third turn is the last.
+int loopGap(const QString& file, const QString& out) {
+    {
+        MediaPlayer player;
+        player.setAutoStart(false);
+        player.setUrl(file);
+        QCoreApplication::processEvents();
+        player.setLoop(true);
+        int turns = 0;
+        bool stopped = false;
+        QObject::connect(&player, &MediaPlayer::Looped, [&] {
+            if (++turns == 2) {
+                player.setLoop(false);
+            }
+        });
+        QObject::connect(&player, &MediaPlayer::PlayStateChange,
+                         [&](int state) { stopped = state == MediaPlayer::Stopped; });
+        player.play();
+        while (!stopped) {
+            waitMs(20);
+        }
+    }
+    const size_t longest = longestInnerSilence(readOutput(out));
+    const size_t own = ownSilenceAtLoop(QFile::encodeName(file).constData());
+    std::printf("loop_silence_ms %.2f\nown_silence_ms %.2f\nloop_gap_ms %.2f\n",
+                longest * 1000.0 / 44100.0, own * 1000.0 / 44100.0,
+                (double(longest) - double(own)) * 1000.0 / 44100.0);
+    return 0;
+}
+
 int repeatGap(const QString& file, const QString& out) {
     {
         MediaPlayer player;
@@ -263,6 +362,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "seek") {
         return seek(file);
+    }
+    if (mode == "loop-gap" && argc > 3) {
+        return loopGap(file, QString::fromLocal8Bit(argv[3]));
     }
     if (mode == "repeat-gap" && argc > 3) {
         return repeatGap(file, QString::fromLocal8Bit(argv[3]));

@@ -33,11 +33,13 @@ inline bool dropFromPageCache(const QString& path) {
 // Interleaved float stereo.
 using Samples = std::vector<float>;
 
-// The file decoded by libmpg123 on its own, float stereo at the file's rate, gapless.
+// The file decoded by libmpg123 on its own, float stereo at the file's rate, gapless, and
+// through junk as far as the player goes.
 inline Samples referenceDecode(const QString& path) {
     Samples out;
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, 256 * 1024, 0);
     mpg123_format_none(mh);
     const long* rates = nullptr;
     size_t count = 0;

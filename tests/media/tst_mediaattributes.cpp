@@ -285,6 +285,13 @@ private slots:
                                                       << "128000" << 44100 << "00:01";
         QTest::newRow("Layer II") << "layer2.mp2"
                                   << "192000" << 44100 << "00:01";
+        QTest::newRow("zeros after the audio") << "zeros-900k.mp3"
+                                               << "128000" << 44100 << "00:03";
+        QTest::newRow("VBR, zeros after the audio: the stream's average")
+            << "zeros-vbr-900k.mp3"
+            << "106000" << 44100 << "00:04";
+        QTest::newRow("zeros after the audio, no LAME frame") << "zeros-6m-noxing.mp3"
+                                                              << "128000" << 44100 << "00:03";
     }
     void bitrateAndLength() {
         QFETCH(QString, name);
@@ -296,14 +303,71 @@ private slots:
         const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
         MediaPlayer player;
         openLikeTheProgram(player, fixture(name));
-        // Without a Xing frame only once the scan is back, as the program waits for.
-        QTRY_VERIFY(player.isReadOnlyItem("Bitrate"));
+        // The bitrate at once; the length once it reads as final, and then exact.
+        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        QCOMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QTRY_VERIFY(player.isReadOnlyItem("Duration"));
         const double tolerance = name == "truncated.mp3" ? 0.03 : 1e-6;
-        QTRY_VERIFY2(std::fabs(player.duration() - seconds) < tolerance,
-                     qPrintable(QString::number(player.duration(), 'f', 6)));
-        QTRY_COMPARE(player.getItemInfo("Bitrate"), bitrate);
+        QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                 qPrintable(QString::number(player.duration(), 'f', 6)));
         QCOMPARE(player.durationString(), durationText);
         QCOMPARE(player.currentPositionString(), QStringLiteral("00:00"));
+    }
+
+    // What is final at the open, and what only the scan over the whole file makes final:
+    // either way "Duration" reads as read-only exactly when the length is exact, and one
+    // DurationChange follows whenever the scan made it so.
+    void lengthFinalAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("finalAtOnce");
+        QTest::addColumn<bool>("correctedByScan");  // final at once, then checked and changed
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("Xing frame") << "vbr-xing.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("Info frame") << "tone-3s.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("CBR, no LAME frame: from the sizes")
+            << "cbr-noxing-1s.mp3" << 44100 << true << false << 1e-6;
+        QTest::newRow("long CBR, no LAME frame: from the sizes")
+            << "long-200s.mp3" << 16000 << true << false << 1e-6;
+        QTest::newRow("CBR, no LAME frame, junk inside: the sizes checked by the scan")
+            << "junk-middle-noxing.mp3" << 44100 << true << true << 0.03;
+        QTest::newRow("VBR, no Xing frame") << "vbr-noxing.mp3" << 44100 << false << false << 1e-6;
+        QTest::newRow("bitrate changes, first and last frames alike")
+            << "mixed-ends-alike.mp3" << 44100 << false << false << 1e-6;
+        QTest::newRow("Info frame, zeros after the audio")
+            << "zeros-900k.mp3" << 44100 << false << false << 1e-6;
+        QTest::newRow("no LAME frame, zeros after the audio")
+            << "zeros-6m-noxing.mp3" << 44100 << false << false << 1e-6;
+        QTest::newRow("cut short of what its Xing frame says")
+            << "truncated.mp3" << 44100 << false << false << 0.03;
+    }
+    void lengthFinalAtOnce() {
+        QFETCH(QString, name);
+        QFETCH(int, rate);
+        QFETCH(bool, finalAtOnce);
+        QFETCH(bool, correctedByScan);
+        QFETCH(double, tolerance);
+        const double seconds = frames(referenceDecode(fixture(name))) / double(rate);
+        MediaPlayer player;
+        QSignalSpy changes(&player, &MediaPlayer::DurationChange);
+        player.setAutoStart(false);
+        player.setUrl(fixture(name));
+        QVERIFY(player.isReadOnlyItem("Bitrate"));
+        QVERIFY(player.isReadOnlyItem("Filetype"));
+        QVERIFY(!player.getItemInfo("Bitrate").isEmpty());
+        QCOMPARE(player.isReadOnlyItem("Duration") || !finalAtOnce, true);
+        // Read-only means final, whenever it reads so (a small file's scan may be back).
+        if (player.isReadOnlyItem("Duration") && !correctedByScan) {
+            QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                     qPrintable(QString::number(player.duration(), 'f', 6)));
+        }
+        QCOMPARE(changes.count(), 0);  // queued, never from within the open
+        if (!finalAtOnce || correctedByScan) {
+            QTRY_COMPARE(changes.count(), 1);
+            QVERIFY(player.isReadOnlyItem("Duration"));
+            QVERIFY2(std::fabs(player.duration() - seconds) < tolerance,
+                     qPrintable(QString::number(player.duration(), 'f', 6)));
+        }
     }
 
     // Without a Xing frame only a scan tells the length and the average bitrate; both end
@@ -338,7 +402,7 @@ private slots:
         openLikeTheProgram(player, path);
         QElapsedTimer waited;
         waited.start();
-        while (!player.isReadOnlyItem("Bitrate")) {
+        while (!player.isReadOnlyItem("Duration")) {
             QVERIFY2(waited.elapsed() < 60000, "the scan never came back");
             QTest::qWait(1);
         }

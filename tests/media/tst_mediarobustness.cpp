@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("rate changes on the way") << "ratechange.mp3" << true << 4.1;
         QTest::newRow("tag size beyond the file") << "huge-tag.mp3" << true << 2.0;
         QTest::newRow("8 MB picture") << "big-picture.mp3" << true << 1.0;
+        QTest::newRow("zeros after the audio") << "zeros-900k.mp3" << true << 3.0;
+        QTest::newRow("6 MB of zeros after the audio, no LAME frame")
+            << "zeros-6m-noxing.mp3" << true << 3.05;
         QTest::newRow("empty") << "empty.mp3" << false << 0.0;
         QTest::newRow("text") << "text.mp3" << false << 0.0;
         QTest::newRow("WAV named .mp3") << "wave.mp3" << false << 0.0;
@@ -88,7 +91,7 @@ private slots:
         QVERIFY(QFile::resize(path, qint64(8) << 30));
         DiskRun run;
         run.open(path);
-        QTRY_VERIFY_WITH_TIMEOUT(run.player->isReadOnlyItem("Bitrate"), kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(run.player->isReadOnlyItem("Duration"), kLongWait);
         QCOMPARE(run.player->durationString(), QStringLiteral("03:20"));
         run.player->play();
         QVERIFY(run.waitForPosition(0.2));

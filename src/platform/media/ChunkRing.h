@@ -18,6 +18,7 @@ struct AudioChunk {
     int64_t startFrame = 0;  // output frames from the start of the media
     uint32_t frames = 0;
     bool endOfStream = false;  // no audio: the media ends here
+    bool turnStart = false;    // the media starts over here (the loop), at its start
     float samples[kChunkFrames * kOutputChannels];
 };
 

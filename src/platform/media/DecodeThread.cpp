@@ -68,7 +68,7 @@ void DecodeThread::run() {
         apply(pass);
         driveDevice();
         lock.lock();
-        if (!commandWaiting()) {
+        if (!commandWaiting() && !turnHeard()) {
             waitForWork(lock);
         }
     }
@@ -114,6 +114,8 @@ void DecodeThread::apply(Pass& pass) {
         serial_ = pass.serial;
         refillDue_ = true;
         produced_ = toFrames(pass.start);
+        turnStartFrame_ = produced_;
+        turnStartsNext_ = false;
         stage_ = producer_ ? Stage::Decoding : Stage::Done;
         if (producer_) {
             producer_->seek(pass.start);
@@ -153,6 +155,10 @@ void DecodeThread::driveDevice() {
             output_.setPaused(true);
         }
     }
+    if (turnHeard()) {
+        turnsReported_ = report_.turnsHeard.load(std::memory_order_acquire);
+        reports_.looped(report_.turnSerial.load(std::memory_order_relaxed));
+    }
     if (endHeard()) {
         stage_ = Stage::Done;
         reports_.ended(serial_);
@@ -171,8 +177,10 @@ void DecodeThread::fill(size_t target) {
         chunk->serial = serial_;
         chunk->startFrame = produced_;
         chunk->endOfStream = false;
+        chunk->turnStart = turnStartsNext_;
         chunk->frames = 0;
         if (stage_ == Stage::Decoded) {
+            chunk->turnStart = false;
             chunk->endOfStream = true;
             ring_.publish();
             stage_ = Stage::EndQueued;
@@ -185,11 +193,19 @@ void DecodeThread::fill(size_t target) {
             return;
         }
         if (status == Producer::Status::End) {
-            stage_ = Stage::Decoded;
+            // The loop goes on from the start, unless this turn gave no audio at all.
+            if (request_.loop.load(std::memory_order_acquire) && produced_ > turnStartFrame_) {
+                producer_->seek(0.0);
+                turnStartFrame_ = produced_;
+                turnStartsNext_ = true;
+            } else {
+                stage_ = Stage::Decoded;
+            }
             continue;
         }
         chunk->frames = static_cast<uint32_t>(frames);
         produced_ += static_cast<int64_t>(frames);
+        turnStartsNext_ = false;
         ring_.publish();
     }
 }
@@ -221,9 +237,13 @@ void DecodeThread::fail() {
     reports_.failed(serial_);
 }
 
+// The end marker, or with the loop turned off, the start of a turn nobody plays.
 bool DecodeThread::endHeard() const {
-    return stage_ == Stage::EndQueued &&
-           report_.endedSerial.load(std::memory_order_acquire) == serial_;
+    return stage_ != Stage::Done && report_.endedSerial.load(std::memory_order_acquire) == serial_;
+}
+
+bool DecodeThread::turnHeard() const {
+    return report_.turnsHeard.load(std::memory_order_acquire) != turnsReported_;
 }
 
 // Under the lock.
@@ -248,12 +268,13 @@ void DecodeThread::waitForWork(std::unique_lock<std::mutex>& lock) {
             lock,
             std::min<std::chrono::milliseconds>(playTime(untilWanted) + kWakeMargin, kDeviceCheck),
             [this, moreToQueue] {
-                return commandWaiting() || endHeard() || output_.isLost() ||
+                return commandWaiting() || endHeard() || turnHeard() || output_.isLost() ||
                        (moreToQueue && !report_.producerWaiting.load(std::memory_order_acquire));
             });
     } else if (running) {
         commands_.wake.wait_for(lock, kFadeCheck, [this] {
-            return commandWaiting() || report_.silent.load(std::memory_order_acquire);
+            return commandWaiting() || turnHeard() ||
+                   report_.silent.load(std::memory_order_acquire);
         });
     } else if (output_.isOpen() && !output_.isHeld()) {
         // Paused or stopped: a paused SDL device still wakes its thread for every buffer,

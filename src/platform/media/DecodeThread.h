@@ -39,10 +39,12 @@ struct DecodeReports {
     std::function<void(uint64_t serial)> failed;  // no audio for `serial`: the data is bad
     std::function<void()> outputLost;  // no device could be opened, or the open one went away
     std::function<void()> outputBack;  // after a loss, a device could be opened again
+    std::function<void(uint64_t serial)> looped;  // the listener heard `serial` start over
 };
 
 // The decode thread: owns the decoder and the audio device. It follows the newest command,
-// decodes into the ring ahead of the audio callback, starts the device once enough is
+// decodes into the ring ahead of the audio callback (with the loop on, from the end of the
+// media on into its start, as one stream), starts the device once enough is
 // decoded, pauses it once the callback has faded out, and once it has been paused a while
 // closes it (a mixer stops showing the stream) or, for a driver no mixer sees, holds its
 // thread and closes it when it has been paused long. Closes it when nothing is loaded.
@@ -85,6 +87,7 @@ private:
     void openOutput();
     bool commandWaiting() const;
     bool endHeard() const;
+    bool turnHeard() const;
     void waitForWork(std::unique_lock<std::mutex>& lock);
 
     DecodeCommands& commands_;
@@ -99,6 +102,10 @@ private:
     std::unique_ptr<Producer> producer_;
     uint64_t serial_ = 0;   // the command being served
     int64_t produced_ = 0;  // output frames from the start of the media, decoded so far
+    // Frames count on over the loop's turns: produced_ where the current turn started.
+    int64_t turnStartFrame_ = 0;
+    bool turnStartsNext_ = false;  // the next chunk of audio is the start of a turn
+    uint64_t turnsReported_ = 0;
     Stage stage_ = Stage::Done;
     bool playing_ = false;     // the play request as this pass read it
     bool refillDue_ = false;   // a new command: decode for it at once

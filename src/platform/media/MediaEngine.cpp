@@ -34,9 +34,11 @@
 //   end is then reported late by that much at most), and 20 ms while fading out. The
 //   waits of a paused device are the idle close itself, and the wait without a device is
 //   the retry interval, not backstops. A lost device's callback notifies on every buffer.
+//   A turn of the loop is reported the same way as an end, and late by as much at most.
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
+#include "platform/media/StreamSample.h"
 #include "platform/media/TagCompactor.h"
 
 #include <QFile>
@@ -55,9 +57,6 @@ namespace {
 // a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
 constexpr size_t kRingChunks = 320;
 constexpr size_t kRefillChunks = 48;
-// A stream this small is scanned within the open; a larger one is worth no wait.
-constexpr int64_t kScanInOpenBytes = 512 * 1024;
-constexpr int kScanWaitOnOpenMs = 1;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.
@@ -131,6 +130,7 @@ void MediaEngine::startDecodeThread() {
     reports.failed = [this](uint64_t serial) { post([this, serial] { onFailed(serial); }); };
     reports.outputLost = [this] { post([this] { onOutputLost(); }); };
     reports.outputBack = [this] { post([this] { onOutputBack(); }); };
+    reports.looped = [this](uint64_t serial) { post([this, serial] { onLooped(serial); }); };
     decodeThread_ =
         std::make_unique<DecodeThread>(commands_, *ring_, *renderer_, request_, report_, reports);
 }
@@ -184,22 +184,41 @@ void MediaEngine::open(const QString& path) {
     }
     media_.decodable = true;
     media_.sampleRate = decoder->sampleRate();
-    media_.lengthSamples = decoder->lengthSamples();
-    // Until the scan is back: a Xing frame says VBR, or the first frame tells the bitrate.
-    media_.bitrateKbps = decoder->headerBitrateKbps();
-    media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
-    media_.declaredFrames = media_.probe.infoFrame ? decoder->declaredFrames() : 0;
+    if (media_.probe.infoFrame) {
+        // The Xing frame's figures are the file's when the file holds the stream it
+        // describes (and tags); a file cut short, or one with more after that stream
+        // (junk, another stream), is measured by the scan.
+        const int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+        const int64_t said = media_.probe.infoStreamBytes;
+        media_.lengthSamples = decoder->lengthSamples();
+        if (said > audioBytes) {
+            media_.lengthSamples =
+                static_cast<int64_t>(static_cast<double>(media_.lengthSamples) * audioBytes / said);
+        }
+        media_.lengthFinal =
+            said == 0 || (said <= file.size() && said >= audioBytes - kMaxFreeFormatFrame);
+        media_.bitrateKbps = decoder->headerBitrateKbps();
+        if (media_.probe.firstFrame.bitrateKbps == 0) {
+            // Free format: the frames' lengths give the figure (libmpg123's is a little off).
+            media_.bitrateKbps = sampleMpegStream(readAt, media_.probe).bitrateKbps;
+        }
+        media_.constantBitrate = decoder->declaredConstantBitrate() && media_.bitrateKbps > 0;
+        media_.declaredFrames = decoder->declaredFrames();
+    } else {
+        const StreamSample sample = sampleMpegStream(readAt, media_.probe);
+        media_.lengthSamples = sample.samples > 0 ? sample.samples : decoder->lengthSamples();
+        media_.lengthFinal = sample.constantBitrate;
+        media_.bitrateKbps = sample.samples > 0 ? sample.bitrateKbps : decoder->headerBitrateKbps();
+        media_.constantBitrate = sample.samples > 0 ? sample.constantBitrate : true;
+    }
     // Only a walk over all frames gives the length of a file without a Xing frame, or of
-    // one cut short, and tells a constant bitrate from a variable one: in the background,
-    // unless it is over within the few milliseconds an open may take.
+    // one cut short, and tells a constant bitrate from a variable one for sure: in the
+    // background, reported by a queued call.
     scan_ = std::make_unique<LengthScan>(
         file.duplicate(), media_.probe, [this, owner = owner_, opened = opened_] {
             QMetaObject::invokeMethod(
                 owner, [this, opened] { onScanned(opened); }, Qt::QueuedConnection);
         });
-    if (media_.probe.audioEnd - media_.probe.audioOffset <= kScanInOpenBytes) {
-        media_.scannedInOpen = scan_->waitFor(kScanWaitOnOpenMs) != nullptr;
-    }
     {
         std::lock_guard lock(commands_.mutex);
         commands_.decoder = std::move(decoder);
@@ -241,18 +260,16 @@ int MediaEngine::bitrateKbps() const {
     return scan ? scan->bitrateKbps : media_.bitrateKbps;
 }
 
-// Without a Xing frame the length and the bitrate are estimates until the walk is back:
-// until then they read as not available.
-bool MediaEngine::attributesKnown() const {
-    return !media_.decodable || media_.probe.infoFrame || (scan_ && scan_->result());
+bool MediaEngine::lengthFinal() const {
+    return !media_.decodable || media_.lengthFinal || (scan_ && scan_->result());
 }
 
 void MediaEngine::onScanned(uint64_t opened) {
-    if (opened != opened_ || !media_.decodable || media_.scannedInOpen) {
+    if (opened != opened_ || !media_.decodable) {
         return;
     }
-    if (lengthSamples() != media_.lengthSamples || bitrateKbps() != media_.bitrateKbps ||
-        constantBitrate() != media_.constantBitrate) {
+    if (!media_.lengthFinal || lengthSamples() != media_.lengthSamples ||
+        bitrateKbps() != media_.bitrateKbps || constantBitrate() != media_.constantBitrate) {
         emit owner_->DurationChange();
     }
 }
@@ -311,8 +328,27 @@ void MediaEngine::stop() {
 }
 
 // Played to the end, or sought there: stopped, and the next play starts at the beginning.
+// With the loop on, a turn instead; the decoder makes the turns of a media played through,
+// this one is for a seek to the end and for a loop turned on once the end was queued.
 void MediaEngine::endOfMedia() {
+    if (loop_ && state_ != MediaPlayer::Stopped) {
+        pendingPosition_ = 0.0;
+        requestStart(0.0);
+        post([owner = owner_] { emit owner->Looped(); });
+        return;
+    }
     stop();
+}
+
+void MediaEngine::onLooped(uint64_t serial) {
+    if (serial == serial_ && state_ != MediaPlayer::Stopped) {
+        emit owner_->Looped();
+    }
+}
+
+void MediaEngine::setLoop(bool on) {
+    loop_ = on;
+    request_.loop.store(on, std::memory_order_relaxed);
 }
 
 void MediaEngine::onEnded(uint64_t serial) {
@@ -396,7 +432,13 @@ QString MediaEngine::bitrateText() const {
         return {};
     }
     const double seconds = duration();
-    const int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+    // The bytes of the stream alone: junk after it is no part of its bitrate.
+    int64_t audioBytes = media_.probe.audioEnd - media_.probe.audioOffset;
+    if (const StreamScan* scan = scanResult()) {
+        audioBytes = scan->bytes;
+    } else if (media_.probe.infoStreamBytes > 0) {
+        audioBytes = std::min(audioBytes, media_.probe.infoStreamBytes);
+    }
     if (constantBitrate() || seconds <= 0.0 || audioBytes <= 0) {
         return QString::number(int64_t(bitrateKbps()) * 1000);
     }
@@ -434,9 +476,13 @@ QString MediaEngine::attribute(const QString& name) const {
 }
 
 bool MediaEngine::isReadOnlyAttribute(const QString& name) const {
-    return media_.readable && attributesKnown() &&
-           (name == QLatin1String("Bitrate") || name == QLatin1String("Filetype") ||
-            name == QLatin1String("Duration"));
+    if (!media_.readable) {
+        return false;
+    }
+    if (name == QLatin1String("Duration")) {
+        return lengthFinal();
+    }
+    return name == QLatin1String("Bitrate") || name == QLatin1String("Filetype");
 }
 
 }  // namespace platform

@@ -21,11 +21,12 @@ struct MediaInfo {
     MpegProbe probe;
     TrackTags tags;
     int sampleRate = 0;
-    int64_t lengthSamples = 0;   // an estimate: the scan's figure replaces it
+    // As known at the open: final with lengthFinal, else an estimate the scan replaces.
+    int64_t lengthSamples = 0;
+    bool lengthFinal = false;    // a Xing/Info frame, or a constant bitrate and the sizes
     int64_t declaredFrames = 0;  // audio frames a Xing frame says the stream holds
-    bool scannedInOpen = false;  // the scan was back before the open returned
     bool constantBitrate = true;
-    int bitrateKbps = 0;  // the stream's own figure, when constant
+    int bitrateKbps = 0;  // the stream's own figure when constant, else an average
 };
 
 // The settings the engine acts on. (The settings MediaPlayer only stores stay there.)
@@ -57,11 +58,30 @@ struct PlayerSettings {
 //   after about a second; playing on opens it again.
 // - Positions and lengths are in seconds; position texts are whole seconds rounded down,
 //   the length text rounded; both "mm:ss", "h:mm:ss" from an hour on, "" with no file.
-// - Bitrate, Filetype and Duration read as read-only attributes once their values are
-//   final: at once for a file with a Xing frame or no stream, otherwise once the scan
-//   over the whole stream is back (before, the length and the bitrate are estimates).
-//   A length or bitrate that the scan changes after the open is announced by one queued
-//   DurationChange.
+// - Opening never waits for the walk over the whole stream (the length scan), and a file
+//   of any size opens in a few small reads: its first frames, a few kilobytes at a few
+//   places inside and at its end.
+// - Bitrate and Filetype are read-only attributes, and readable with the tags, as soon as
+//   the file is open: the bitrate from a Xing frame, the stream's own figure when it is
+//   constant, otherwise the average of the frames read at the open.
+// - Duration is a read-only attribute exactly when duration() is final: at once for a
+//   file with a Xing/Info frame whose stream size is the file's, for a constant-bitrate
+//   stream (its frames sampled at the
+//   open all have one bitrate and end exactly where the audio ends: the length follows
+//   from the sizes) and for a file without a stream; otherwise once the scan is back.
+//   Until then duration() is the best estimate from the sampled frames.
+// - One queued DurationChange follows the scan when the length was not final at the open,
+//   or when the scan changes the length or the bitrate answered before (a constant-bitrate
+//   figure checked by the scan).
+// - Junk after the audio (zeros of an interrupted copy, say) ends the stream: it plays to
+//   the end of its audio and ends as at any end, with the length of its audio.
+// - With the loop on, the end of the media goes on from its start with no silence of its
+//   own: the decoder runs on into the next turn, delay and padding of a LAME/Xing frame
+//   trimmed; each turn is one queued Looped once the listener hears it (the position is
+//   then back near 0), and no notification of a state. A seek to or past the end while
+//   playing or paused is a turn too (back to 0, still playing or paused). Turned off
+//   before the next turn is heard, the media ends there as without it. The loop is a
+//   setting of the player: it stays across files.
 // - Volume: gain = (percent / 100)^3, exactly 1 at 100.
 class MediaEngine {
 public:
@@ -81,6 +101,8 @@ public:
     void setVolume(int percent);
     int volume() const { return volume_; }
     bool outputAvailable() const { return outputAvailable_; }
+    void setLoop(bool on);
+    bool loop() const { return loop_; }
 
     double duration() const;
     double positionOrZero() const { return url_.isEmpty() ? 0.0 : position(); }
@@ -100,9 +122,10 @@ private:
     void onFailed(uint64_t serial);
     void onOutputLost();
     void onOutputBack();
+    void onLooped(uint64_t serial);
     void startDecodeThread();
     const StreamScan* scanResult() const;
-    bool attributesKnown() const;
+    bool lengthFinal() const;
     void onScanned(uint64_t opened);
     int64_t lengthSamples() const;
     bool constantBitrate() const;
@@ -115,6 +138,7 @@ private:
     QString url_;
     MediaInfo media_;
     int volume_ = 100;
+    bool loop_ = false;
     MediaPlayer::PlayState state_ = MediaPlayer::Stopped;
     double pendingPosition_ = 0.0;  // where play starts from while stopped or seeking
     bool outputAvailable_ = true;   // as far as the decode thread has reported

@@ -40,6 +40,12 @@ void MediaPlayer::setVolume(int percent) {
 int MediaPlayer::volume() const {
     return engine_->volume();
 }
+void MediaPlayer::setLoop(bool on) {
+    engine_->setLoop(on);
+}
+bool MediaPlayer::loop() const {
+    return engine_->loop();
+}
 
 void MediaPlayer::setEnableContextMenu(bool on) {
     stored_.enableContextMenu = on;

@@ -24,6 +24,11 @@ public:
     bool autoStart() const;
     void setVolume(int percent);  // clamped to 0..100
     int volume() const;
+    // While on, the end of the media goes on from its start without a gap and without a
+    // Stopped notification: each turn is a Looped notification instead. Off by default;
+    // off, the end is the end (Stopped, position 0).
+    void setLoop(bool on);
+    bool loop() const;
 
     // Stored-only settings: kept and answered as set, with no effect. The component has no
     // user interface of its own, so it shows no context menu and no error dialogs and has one
@@ -58,7 +63,11 @@ public:
     // output is back. Not an error of the file: no MediaError.
     bool outputAvailable() const;
 
-    // current media
+    // Current media. At once after setUrl of a decodable file, the tags, "Bitrate" and
+    // "Filetype" are readable and isReadOnlyItem() is true for the last two. "Duration" is
+    // read-only exactly when duration() is final (a Xing/Info frame, a constant bitrate
+    // computed from the sizes, or the scan over the whole file back); until then duration()
+    // is the best estimate, and a DurationChange follows once the length is known.
     double duration() const;
     QString durationString() const;
     QString getItemInfo(const QString& name) const;
@@ -67,13 +76,15 @@ public:
 signals:
     void PlayStateChange(int newState);
     void MediaError();
-    // The exact length (or bitrate) of the open file became known after the open and
-    // differs from what was answered before.
+    // Once after an open: the length became final after the open, or the scan over the
+    // whole file changed the length or the bitrate answered before. Show the length again.
     void DurationChange();
     // Once per loss of the audio output, and once when a device opened again; a file that
     // was playing when the output went (or was asked to play since) then plays on.
     void OutputUnavailable();
     void OutputAvailable();
+    // With the loop on, the media started over from its start (the position is near 0).
+    void Looped();
 
 private:
     struct StoredOnlySettings {

@@ -157,9 +157,21 @@ int64_t Mp3Decoder::declaredFrames() const {
 }
 
 Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames) {
+    frames = 0;
+    if (junkToTheEnd_) {
+        return Status::End;
+    }
     size_t bytes = 0;
     const int result = mpg123_read(handle_, out, maxFrames * 2 * sizeof(float), &bytes);
     frames = bytes / (2 * sizeof(float));
+    decodedAudio_ = decodedAudio_ || frames > 0;
+    // Once audio has come, a resynchronisation that finds no next frame within the limit
+    // is junk after the audio (zeros of an interrupted copy or a preallocated download):
+    // the end of the stream, as a seek is the only way back into it.
+    if (result == MPG123_ERR && decodedAudio_ && mpg123_errcode(handle_) == MPG123_RESYNC_FAIL) {
+        junkToTheEnd_ = true;
+        return frames > 0 ? Status::Ok : Status::End;
+    }
     switch (result) {
         case MPG123_OK:
             return Status::Ok;
@@ -182,6 +194,7 @@ Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames
 }
 
 bool Mp3Decoder::seek(int64_t sample) {
+    junkToTheEnd_ = false;
     return mpg123_seek(handle_, static_cast<off_t>(sample), SEEK_SET) >= 0;
 }
 

@@ -33,7 +33,9 @@ public:
     // The audio frames a Xing/Info frame says the stream holds (an estimate without one).
     int64_t declaredFrames() const;
 
-    // Decodes up to `maxFrames` stereo frames into `out`; `frames` is how many came.
+    // Decodes up to `maxFrames` stereo frames into `out`; `frames` is how many came. Junk
+    // after the audio that holds no frame within the resynchronisation limit ends the
+    // stream; a stream that never gave audio is an error.
     Status read(float* out, size_t maxFrames, size_t& frames);
     bool seek(int64_t sample);
 
@@ -41,6 +43,8 @@ private:
     Mp3Decoder() = default;
     mpg123_handle_struct* handle_ = nullptr;
     int sampleRate_ = 0;
+    bool decodedAudio_ = false;
+    bool junkToTheEnd_ = false;
 };
 
 }  // namespace platform

@@ -118,9 +118,12 @@ int64_t id3v2TagBytes(const unsigned char* b) {
     return 10 + body + (footer ? 10 : 0);
 }
 
-bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header) {
+namespace {
+
+// Where the Xing or Info tag of a frame starts, or -1.
+int64_t infoTagAt(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header) {
     if (header.layer != 3) {
-        return false;
+        return -1;
     }
     const auto tagAt = [frame, bytes](int64_t at, const char* tag) {
         return at + 4 <= bytes && std::memcmp(frame + at, tag, 4) == 0;
@@ -131,10 +134,53 @@ bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeade
         header.version == 10 ? (header.channels == 1 ? 17 : 32) : (header.channels == 1 ? 9 : 17);
     for (const int64_t at : {4 + sideInfo, 6 + sideInfo}) {
         if (tagAt(at, "Xing") || tagAt(at, "Info")) {
-            return true;
+            return at;
         }
     }
-    return false;
+    return -1;
+}
+
+uint32_t bigEndian32(const unsigned char* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+
+}  // namespace
+
+bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header) {
+    return infoTagAt(frame, bytes, header) >= 0;
+}
+
+int64_t infoFrameStreamBytes(const unsigned char* frame, int64_t bytes,
+                             const MpegFrameHeader& header) {
+    const int64_t tag = infoTagAt(frame, bytes, header);
+    if (tag < 0 || tag + 8 > bytes) {
+        return 0;
+    }
+    const uint32_t flags = bigEndian32(frame + tag + 4);
+    const int64_t field = tag + 8 + ((flags & 1) ? 4 : 0);  // after the frame count, if any
+    if (!(flags & 2) || field + 4 > bytes) {
+        return 0;
+    }
+    return bigEndian32(frame + field);
+}
+
+int freeFormatFrameBase(const unsigned char* frame, int64_t available,
+                        const MpegFrameHeader& header) {
+    const int64_t last = std::min<int64_t>(kMaxFreeFormatFrame, available - 4);
+    for (int64_t p = 16; p <= last; ++p) {
+        const auto next = parseMpegFrameHeader(frame + p);
+        if (next && next->sameStreamAs(header)) {
+            return static_cast<int>(p) - header.padding;
+        }
+    }
+    return 0;
+}
+
+int freeFormatKbps(const MpegFrameHeader& h, int base) {
+    const double factor = h.layer == 1                        ? 12.0 / 4
+                          : (h.layer == 3 && h.version != 10) ? 72.0
+                                                              : 144.0;
+    return static_cast<int>(std::lround(base * double(h.sampleRate) / factor / 1000.0));
 }
 
 MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {
@@ -181,8 +227,9 @@ MpegProbe probeMpegAudio(const ReadAt& readAt, int64_t fileSize) {
             probe.fileType = typeForLayer(header->layer);
             probe.audioOffset = start + static_cast<int64_t>(pos);
             probe.firstFrame = *header;
-            probe.infoFrame =
-                isInfoFrame(&data[pos], static_cast<int64_t>(data.size() - pos), *header);
+            const auto rest = static_cast<int64_t>(data.size() - pos);
+            probe.infoFrame = isInfoFrame(&data[pos], rest, *header);
+            probe.infoStreamBytes = infoFrameStreamBytes(&data[pos], rest, *header);
             return probe;
         }
     }

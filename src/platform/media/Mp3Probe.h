@@ -29,8 +29,19 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(const unsigned char* fourByt
 // (a VBRI frame it plays as audio), so neither does anything here.
 bool isInfoFrame(const unsigned char* frame, int64_t bytes, const MpegFrameHeader& header);
 
+// The stream's size in bytes that a Xing or Info frame gives, 0 when it gives none.
+int64_t infoFrameStreamBytes(const unsigned char* frame, int64_t bytes,
+                             const MpegFrameHeader& header);
+
 // The largest free-format frame: 640 kb/s at 8 kHz, Layer III of MPEG-2.5.
 constexpr int kMaxFreeFormatFrame = 72 * 640000 / 8000 + 1;
+
+// A free-format frame is as long as the distance to the next header of its stream, but for
+// its padding: that length from the frame at `frame` (`available` bytes of it and after
+// it), 0 when no such header follows. And the bitrate such frames make.
+int freeFormatFrameBase(const unsigned char* frame, int64_t available,
+                        const MpegFrameHeader& header);
+int freeFormatKbps(const MpegFrameHeader& header, int base);
 
 // What the content of a file is: "mp3", "mp2" or "mp1" for an MPEG-1, 2 or 2.5 Layer III, II
 // or I stream (after any ID3v2 tags), "" for anything else.
@@ -39,7 +50,8 @@ struct MpegProbe {
     int64_t audioOffset = -1;  // where the first frame starts
     int64_t audioEnd = 0;      // where the audio ends (before an ID3v1 tag at the end)
     MpegFrameHeader firstFrame;
-    bool infoFrame = false;  // the first frame is a Xing/Info frame
+    bool infoFrame = false;       // the first frame is a Xing/Info frame
+    int64_t infoStreamBytes = 0;  // the stream's size as that frame says it, 0 unknown
 };
 
 using ReadAt = std::function<int64_t(int64_t offset, void* buffer, int64_t bytes)>;

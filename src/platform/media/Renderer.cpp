@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -29,6 +30,8 @@ void Renderer::restart(uint64_t serial, int64_t startFrame) {
     fade_ = 0.0f;
     floor_ = startFrame;
     started_ = false;
+    turnBase_ = 0;
+    nextTurn_ = -1;
     report_.heardFrame.store(startFrame, std::memory_order_relaxed);
     report_.serial.store(serial, std::memory_order_release);
 }
@@ -47,17 +50,29 @@ void Renderer::takeWantedSerial(uint64_t wanted) {
     offset_ = 0;
     fade_ = 0.0f;
     started_ = false;
+    turnBase_ = 0;
+    nextTurn_ = -1;
 }
 
 void Renderer::noteHanded(int64_t handedFrame) {
-    const int64_t heard = std::max(floor_, handedFrame - latency_);
-    report_.heardFrame.store(heard, std::memory_order_relaxed);
+    publishHeard(std::max(floor_, handedFrame - latency_));
+}
+
+void Renderer::publishHeard(int64_t frame) {
+    if (nextTurn_ >= 0 && frame >= nextTurn_) {
+        turnBase_ = std::exchange(nextTurn_, -1);
+        report_.turnSerial.store(serial_, std::memory_order_relaxed);
+        report_.turnsHeard.fetch_add(1, std::memory_order_release);
+        notify();
+    }
+    report_.heardFrame.store(frame - turnBase_, std::memory_order_relaxed);
 }
 
 void Renderer::render(float* out, int frames) {
     const uint64_t wanted = request_.serial.load(std::memory_order_acquire);
     const bool playing = request_.playing.load(std::memory_order_acquire);
     const float targetGain = request_.gain.load(std::memory_order_relaxed);
+    const bool loop = request_.loop.load(std::memory_order_relaxed);
     if (gain_ < 0.0f) {
         gain_ = targetGain;
     }
@@ -65,12 +80,16 @@ void Renderer::render(float* out, int frames) {
     while (done < frames) {
         const AudioChunk* chunk = ring_.readSlot();
         const bool switching = serial_ != wanted;
-        const bool haveData = chunk && chunk->serial == serial_ && !chunk->endOfStream;
+        const bool ours = chunk && chunk->serial == serial_;
+        // With the loop turned off, the next turn is not played: the media ends there.
+        const bool turn = ours && chunk->turnStart && offset_ == 0;
+        const bool atEnd = ours && (chunk->endOfStream || (turn && !loop));
+        const bool haveData = ours && !atEnd;
         if (switching && (fade_ <= 0.0f || !haveData)) {
             takeWantedSerial(wanted);
             continue;
         }
-        if (chunk && chunk->serial == serial_ && chunk->endOfStream) {
+        if (atEnd) {
             if (report_.endedSerial.exchange(serial_, std::memory_order_acq_rel) != serial_) {
                 notify();
             }
@@ -87,10 +106,16 @@ void Renderer::render(float* out, int frames) {
             return;
         }
         report_.silent.store(false, std::memory_order_relaxed);
+        if (turn && !switching && nextTurn_ != chunk->startFrame) {
+            if (nextTurn_ >= 0) {
+                publishHeard(nextTurn_);  // a turn shorter than the device's buffer
+            }
+            nextTurn_ = chunk->startFrame;
+        }
         if (!started_) {
             started_ = true;
             floor_ = chunk->startFrame + offset_;
-            report_.heardFrame.store(floor_, std::memory_order_relaxed);
+            publishHeard(floor_);
             report_.serial.store(serial_, std::memory_order_release);
         }
         const bool fadingOut = switching || !playing;
@@ -135,7 +160,7 @@ void Renderer::render(float* out, int frames) {
             fade_ = 0.0f;
             if (!switching) {
                 floor_ = handed;  // paused: everything handed over has been heard
-                report_.heardFrame.store(handed, std::memory_order_relaxed);
+                publishHeard(handed);
             }
             continue;
         }

@@ -13,13 +13,18 @@ struct OutputRequest {
     std::atomic<uint64_t> serial{0};  // the play or seek command whose audio is wanted
     std::atomic<bool> playing{false};
     std::atomic<float> gain{1.0f};
+    std::atomic<bool> loop{false};  // a turn of the media plays on; without, it is the end
 };
 
 // What the audio callback reports back.
 struct OutputReport {
-    std::atomic<uint64_t> serial{0};       // the command whose audio the device plays now
-    std::atomic<int64_t> heardFrame{0};    // of that command's audio, the listener is here
+    std::atomic<uint64_t> serial{0};  // the command whose audio the device plays now
+    // Of that command's audio, the listener is here: output frames from the start of the
+    // media (from the start of the turn the listener hears, once the media looped).
+    std::atomic<int64_t> heardFrame{0};
     std::atomic<uint64_t> endedSerial{0};  // the command whose audio ran to the end
+    std::atomic<uint64_t> turnsHeard{0};   // counts the loop's turns the listener has heard
+    std::atomic<uint64_t> turnSerial{0};   // the command of the last of them
     std::atomic<bool> silent{true};        // faded out and holding: the device may be paused
     std::atomic<bool> producerWaiting{false};
 };
@@ -46,6 +51,7 @@ private:
     void fillSilence(float* out, int frames);
     void takeWantedSerial(uint64_t wanted);
     void noteHanded(int64_t handedFrame);
+    void publishHeard(int64_t frame);
     void notify();
 
     ChunkRing& ring_;
@@ -61,6 +67,10 @@ private:
     int64_t floor_ = 0;     // the heard position never goes back behind this
     bool started_ = false;  // a chunk of serial_ has been handed over
     int latency_ = 0;
+    // Frames count on from one turn of the loop to the next; a turn's start is handed over
+    // a device buffer before it is heard.
+    int64_t turnBase_ = 0;   // where the turn the listener hears started
+    int64_t nextTurn_ = -1;  // where a turn handed over but not yet heard starts
 };
 
 }  // namespace platform

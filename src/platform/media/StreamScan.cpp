@@ -62,27 +62,6 @@ private:
     bool failed_ = false;
 };
 
-// A free-format frame is as long as the distance to the next header of its stream, but for
-// its padding; 0 when no such header follows.
-int freeFormatFrameBase(const unsigned char* frame, int64_t available,
-                        const MpegFrameHeader& header) {
-    const int64_t last = std::min<int64_t>(kMaxFreeFormatFrame, available - 4);
-    for (int64_t p = 16; p <= last; ++p) {
-        const auto next = parseMpegFrameHeader(frame + p);
-        if (next && next->sameStreamAs(header)) {
-            return static_cast<int>(p) - header.padding;
-        }
-    }
-    return 0;
-}
-
-int freeFormatKbps(const MpegFrameHeader& h, int base) {
-    const double factor = h.layer == 1                        ? 12.0 / 4
-                          : (h.layer == 3 && h.version != 10) ? 72.0
-                                                              : 144.0;
-    return static_cast<int>(std::lround(base * double(h.sampleRate) / factor / 1000.0));
-}
-
 }  // namespace
 
 StreamScan scanMpegStream(const ReadAt& readAt, const MpegProbe& probe,
@@ -163,6 +142,7 @@ StreamScan scanMpegStream(const ReadAt& readAt, const MpegProbe& probe,
             ++scan.frames;
             scan.samples += header->samplesPerFrame;
         }
+        scan.bytes += length;
         pos += length;
     }
     scan.complete = !blocks.failed();

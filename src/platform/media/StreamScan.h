@@ -15,6 +15,7 @@ struct StreamScan {
     bool infoFrame = false;  // the first frame is a Xing/Info frame (not audio)
     int64_t frames = 0;      // audio frames: whole frames, the info frame not counted
     int64_t samples = 0;     // per channel, as the frames hold them (no delay trimmed)
+    int64_t bytes = 0;       // of the frames, the info frame included: no junk, no tags
     bool constantBitrate = true;
     int bitrateKbps = 0;  // of the frames, when constant
 };
