@@ -33,6 +33,12 @@ PlayerModel::PlayerModel() {
     connect(&WMP, &platform::MediaPlayer::PlayStateChange, this, &PlayerModel::WMP_PlayStateChange);
     connect(&WMP, &platform::MediaPlayer::MediaError, this, &PlayerModel::WMP_MediaError);
     connect(&WMP, &platform::MediaPlayer::DurationChange, this, &PlayerModel::WMP_DurationChange);
+    // With repeat on the component runs the file on into its start without a gap; a turn is
+    // a jump of the position, and the display stays as it is.
+    connect(&WMP, &platform::MediaPlayer::Looped, this, [this] {
+        if (!ended_)
+            emit seeked(WMP.currentPosition());
+    });
     connect(&WMP, &platform::MediaPlayer::OutputUnavailable, this, [this] {
         if (!ended_)
             emit outputChanged(false);
@@ -287,6 +293,8 @@ bool PlayerModel::setSwitchValue(Switch which, std::int16_t value) {
     if (stored == value || ended_)
         return true;
     stored = value;
+    if (which == Switch::Repeat)
+        WMP.setLoop(value == 1);
     emit switchChanged(which, value);
     return true;
 }
@@ -328,7 +336,8 @@ void PlayerModel::WMP_PlayStateChange(int newState) {
         if (pendingUserStops_ > 0) {
             --pendingUserStops_;  // the notification of a stop command
         } else if (isOn(Switch::Repeat)) {
-            // The file has come to its end and plays again; the display stays as it is.
+            // The file has come to its end (the repeat came too late for the component to run
+            // on into the start) and plays again; the display stays as it is.
             WMP.play();
             emit seeked(0.0);
         } else {

@@ -216,9 +216,11 @@ void PlayerModelTest::endOfFile() {
         return false;
     };
     if (repeat) {
-        // Played again from the start: a jump of the position, the display left as it is.
+        // Run on into the start without stopping: a jump of the position, the display left as
+        // it is.
         QTRY_VERIFY_WITH_TIMEOUT(!seeks.isEmpty(), kWait);
-        QCOMPARE(seeks.constFirst().at(0).toDouble(), 0.0);
+        QVERIFY(seeks.constFirst().at(0).toDouble() < 0.5);
+        QVERIFY(!ended());
         QTRY_COMPARE_WITH_TIMEOUT(model.playState(), kPlaying, kWait);
         QCOMPARE(marks.size(), 1);  // the file-loaded look's mark only
         QVERIFY(model.fileLoaded());
