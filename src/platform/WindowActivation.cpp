@@ -10,18 +10,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/controls/X11Atoms.h"
+
 namespace platform {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -35,7 +28,7 @@ void requestActivation(xcb_connection_t* connection, xcb_window_t window, quint3
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    event.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 1;  // from an application
     event.data.data32[1] = timestamp;
     event.data.data32[2] = XCB_WINDOW_NONE;
@@ -56,8 +49,8 @@ void endStartupNotification(xcb_connection_t* connection, xcb_window_t window,
     }
     QByteArray message = "remove: ID=\"" + quoted + '"';
     message += '\0';
-    const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO");
     const xcb_window_t root = rootOf(connection);
     for (qsizetype at = 0; at < message.size(); at += 20) {
         xcb_client_message_event_t event{};

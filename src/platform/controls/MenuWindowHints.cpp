@@ -10,18 +10,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/controls/X11Atoms.h"
+
 namespace platform {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
 
 // The atoms of an ATOM[] property, empty when it is not set.
 std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window,
@@ -55,13 +48,13 @@ void markAsPopupMenu(QWidget& window) {
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
 
-    setAtomList(connection, id, atom(connection, "_NET_WM_WINDOW_TYPE"),
-                {atom(connection, "_NET_WM_WINDOW_TYPE_POPUP_MENU")});
+    setAtomList(connection, id, internAtom(connection, "_NET_WM_WINDOW_TYPE"),
+                {internAtom(connection, "_NET_WM_WINDOW_TYPE_POPUP_MENU")});
     // Qt adds its own states to these when it maps the window.
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     std::vector<xcb_atom_t> states = atomList(connection, id, state);
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t hint = atom(connection, name);
+        const xcb_atom_t hint = internAtom(connection, name);
         if (std::find(states.begin(), states.end(), hint) == states.end())
             states.push_back(hint);
     }
