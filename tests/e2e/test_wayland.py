@@ -114,6 +114,9 @@ class NestedWestonTest(unittest.TestCase):
         # The box is taken again each time: on a busy machine the first picture may hold a
         # window still being drawn or placed.
         def entered():
+            # The player's surface as it is now: the toolkit may make the window again as
+            # it settles (the first one seen may be gone).
+            self.client, self.surface, self.toplevel = self.weston.toplevel(h.TITLE)
             found = box()
             if not found:
                 return None
