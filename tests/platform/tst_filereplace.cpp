@@ -40,6 +40,13 @@ ino_t inodeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+QByteArray withoutPadding(QByteArray bytes) {
+    while (bytes.endsWith("\n\n")) {
+        bytes.chop(1);
+    }
+    return bytes;
+}
+
 bool runningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -145,19 +152,29 @@ void TestFileReplace::newFileFollowsUmask() {
 
 void TestFileReplace::readOnlyFolderWritesInPlace_data() {
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("shorter") << QByteArray("1");
-    QTest::newRow("longer") << QByteArray(5000, '7');
+    QTest::addColumn<QByteArray>("expected");
+    // Never cut: a shorter content is padded with blank lines to the old length.
+    QTest::newRow("shorter") << QByteArray("1")
+                             << QByteArray("; kept\n[General]\nLeft=1\nVolume=70\n\n\n\n");
+    QTest::newRow("longer") << QByteArray(5000, '7')
+                            << "; kept\n[General]\nLeft=" + QByteArray(5000, '7') + "\nVolume=70\n";
 }
 
 void TestFileReplace::readOnlyFolderWritesInPlace() {
     // The mode bits hold for root as well, so this runs the same for everyone.
     QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
     QVERIFY(writeFile(path_, kOld));
     QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0640) == 0);
     const ino_t inode = inodeOf(path_);
     QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0555) == 0);
     QVERIFY(writePrivateProfileString(u"General", u"Left", QString::fromLatin1(value), path_));
-    QCOMPARE(readAll(path_), "; kept\n[General]\nLeft=" + value + "\nVolume=70\n");
+    QCOMPARE(readAll(path_), expected);
+    QCOMPARE(getPrivateProfileString(u"General", u"Left", u"", 33001, path_), value);
+    // The padding is taken back first when the content grows again: the file stays its size.
+    QVERIFY(writePrivateProfileString(u"General", u"Left", u"5160", path_));
+    QCOMPARE(readAll(path_).size(), expected.size());
+    QCOMPARE(withoutPadding(readAll(path_)), kOld);
     QCOMPARE(inodeOf(path_), inode);
     QCOMPARE(modeOf(path_), mode_t(0640));
     // No new file in such a folder.
