@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/ListedPath.h"
 #include "platform/MemoryTrim.h"
 #include "platform/media/AudioLibrary.h"
 
@@ -104,7 +105,7 @@ bool FileOpenDialog::runDialog() {
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    FileName = chosen.front();
+    FileName = pathOfListedFile(chosen.front());
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QRandomGenerator>
 
-#include "platform/NativePath.h"
 #include "platform/RegularFileRead.h"
 #include "platform/TrustedPath.h"
+#include "platform/media/NativePath.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "platform/RegularFileRead.h"
 
-#include "platform/NativePath.h"
 #include "platform/TrustedPath.h"
+#include "platform/media/NativePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/NativePath.h"
+#include "platform/media/NativePath.h"
 
 namespace platform {
 namespace {

@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// (Here, in the lowest folder of the platform layer, because the media component opens its
+// files by these paths too.)
+//
 // File names on this system are bytes, meant as UTF-8 but not always so (names copied from old
 // disks come in Latin-1 or Windows-1250). A path is held in a QString without losing a byte:
 // valid UTF-8 is decoded, and every byte that is not part of valid UTF-8 becomes the lone
