@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "platform/ListedPath.h"
 #include "platform/MemoryTrim.h"
 #include "platform/media/AudioLibrary.h"
 
@@ -105,7 +104,7 @@ bool FileOpenDialog::runDialog() {
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    FileName = pathOfListedFile(chosen.front());
+    FileName = chosen.front();
     return true;
 }
 
