@@ -10,6 +10,7 @@
 #include <climits>
 #include <tuple>
 
+#include "platform/LocalFileUrl.h"
 #include "platform/SessionBus.h"
 
 namespace platform {
@@ -239,7 +240,7 @@ const MediaControlsState& MediaControlsBus::state() {
 QVariantMap MediaControlsBus::metadata(const MediaControlsState& state) {
     // Asked for first, so the picture of a track that is no longer loaded goes at once.
     const QString artUrl =
-        cover_.urlFor(state.trackId, QUrl::fromEncoded(state.url.toLatin1()).toLocalFile());
+        cover_.urlFor(state.trackId, localPathOf(QUrl::fromEncoded(state.url.toLatin1())));
     QVariantMap map;
     if (state.trackId.isEmpty())
         return map;
