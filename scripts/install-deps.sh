@@ -17,6 +17,7 @@ test_packages=(
     sox libsox-fmt-mp3 lame mpg123 mpv pv python3
     dbus dbus-x11 playerctl pulseaudio pulseaudio-utils weston at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian dpkg-dev
+    libutfcpp-dev  # TagLib from source for fuzz/build-libs-fuzz.sh
 )
 
 packages=("${run_packages[@]}")

@@ -8,7 +8,9 @@
 #include "mainwindow/PlayerWindow.h"
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
+#include "platform/FileStatus.h"
 #include "platform/InstanceHandoff.h"
+#include "platform/media/NativePath.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ platform::LaunchAnswer takeLaunch(core::Program& program, const platform::Launch
     // As a drop is then: the file would play behind a dialog that stays open.
     if (platform::modalWindowOpen())
         return platform::LaunchAnswer::Busy;
-    program.openWhenRunning(QFile::decodeName(launch.path));
+    program.openWhenRunning(platform::pathFromNative(launch.path));
     return platform::LaunchAnswer::Taken;
 }
 
@@ -33,16 +35,16 @@ int main(int argc, char** argv) {
     // Read before the application object exists, so --help needs no display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << platform::pathFromNative(QByteArray(argv[i]));  // a file name's bytes kept
     const adaptors::CommandLine command =
-        adaptors::parseCommandLine(arguments, QDir::currentPath());
+        adaptors::parseCommandLine(arguments, platform::currentFolder());
     if (command.action != adaptors::CommandLine::Run) {
         std::fputs(command.text.toLocal8Bit().constData(),
                    command.action == adaptors::CommandLine::Print ? stdout : stderr);
         return command.exitCode();
     }
     // Before the application object too, which takes the startup id from the environment.
-    const platform::LaunchRequest launch{QFile::encodeName(command.file),
+    const platform::LaunchRequest launch{platform::nativePath(command.file),
                                          platform::launchActivationFromEnvironment()};
 
     platform::preferX11Platform();

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "platform/Desktop.h"
+#include "platform/FileStatus.h"
 #include "platform/LocalFileUrl.h"
+#include "platform/media/NativePath.h"
 #include "player/PlayerModel.h"
 
 namespace adaptors {
@@ -39,16 +41,16 @@ QString refusalOf(const QString& path) {
         case player::OpenResult::Refused:
             return {};
         case player::OpenResult::NotMp3:
-            return QStringLiteral("Not an MP3 file: %1").arg(path);
+            return QStringLiteral("Not an MP3 file: %1").arg(platform::displayPath(path));
         case player::OpenResult::Unreadable:
             break;
     }
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("No such file: %1").arg(path);
-    if (!file.isFile())
-        return QStringLiteral("Not a regular file: %1").arg(path);
-    return QStringLiteral("The file cannot be read: %1").arg(path);
+    const QString shown = platform::displayPath(path);
+    if (!platform::pathExists(path))
+        return QStringLiteral("No such file: %1").arg(shown);
+    if (!platform::isRegularFile(path))
+        return QStringLiteral("Not a regular file: %1").arg(shown);
+    return QStringLiteral("The file cannot be read: %1").arg(shown);
 }
 
 }  // namespace
@@ -113,12 +115,12 @@ void MediaControls::rebuild() {
         state.title = track.title;
         // The desktop shows a track by its title: one without a title tag is named by its file.
         if (state.title.isEmpty())
-            state.title = QFileInfo(track.path).completeBaseName();
+            state.title = platform::displayPath(QFileInfo(track.path).completeBaseName());
         state.artist = track.author;
         state.album = track.album;
         state.genre = track.genre;
         state.year = track.year;
-        state.url = QString::fromLatin1(QUrl::fromLocalFile(track.path).toEncoded());
+        state.url = QString::fromLatin1(platform::localFileUrl(track.path));
     }
     state_ = state;
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/media/NativePath.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 
@@ -84,7 +85,7 @@ void OpenPath(PlayerView& view, const QString& path) {
         view.frmPlayer.CD.InitDir = path;
     if (result == OpenResult::Played)
         return;
-    const QString name = QFileInfo(path).fileName();
+    const QString name = platform::displayPath(QFileInfo(path).fileName());
     QString text = result == OpenResult::Unreadable
                        ? QStringLiteral("Soubor „%1“ nelze otevřít.").arg(name)
                        : kNotMp3;

@@ -2,6 +2,7 @@
 
 #include "menu/MenuView.h"
 #include "platform/MessageBox.h"
+#include "platform/media/NativePath.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 
@@ -15,7 +16,7 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 QString FilePropertiesText(const player::TrackRecord& t) {
     return propertiesText({t.bitrate, t.durationText, t.author, t.title, t.album, t.description,
-                           t.genre, t.year, t.path});
+                           t.genre, t.year, platform::displayPath(t.path)});
 }
 
 QString propertiesText(const FileProperties& p) {

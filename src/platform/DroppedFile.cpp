@@ -1,9 +1,10 @@
 #include "platform/DroppedFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/FileStatus.h"
 #include "platform/LocalFileUrl.h"
 
 namespace platform {
@@ -24,12 +25,9 @@ QUrl firstUrl(const QByteArray& list) {
 
 QString droppedLocalFile(const QMimeData& data) {
     const QString path = localPathOf(firstUrl(data.data(QStringLiteral("text/uri-list"))));
-    if (path.isEmpty())
+    if (!isRegularFile(path))
         return {};
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    return info.absoluteFilePath();
+    return QDir::cleanPath(path);
 }
 
 }  // namespace platform

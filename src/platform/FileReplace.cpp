@@ -1,57 +1,85 @@
 #include "platform/FileReplace.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
+#include "platform/RegularFileRead.h"
+#include "platform/TrustedPath.h"
+#include "platform/media/NativePath.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
 
-const QString kTemporaryInfix = QStringLiteral(".tmp-");
+const QByteArray kTemporaryInfix = QByteArrayLiteral(".tmp-");
 // The random part of a temporary name: a 32-bit number in base 36.
 constexpr qsizetype kMaxRandomDigits = 7;
+// Another copy holds the lock for the few milliseconds of its own update; a lock held longer
+// than this is not released by a saving copy, and the update gives up.
+constexpr auto kLockWait = std::chrono::seconds(5);
+// Times the file is looked up again when it was replaced or created while this update waited.
+constexpr int kMaxAttempts = 50;
 
 testing::BeforeRenameHook& beforeRenameHook() {
     static testing::BeforeRenameHook hook;
     return hook;
 }
 
-// The path that is really replaced: a symbolic link's final target, the path itself otherwise.
-QString resolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty()) {
-            return target;
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
+        fd_ = fd;
     }
-    return path;
-}
+    // Closes now and tells whether the close reported no error.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
 
 // access() answers for read-only mounts and access control lists, but lets root write
 // anything; the mode bits are asked as well, so that a file or folder that nobody may write
 // (0444, 0555) stays unwritten by root too.
-bool writableByMode(const QByteArray& path, const struct stat& info, int accessMode) {
-    return (info.st_mode & 0222) != 0 && ::access(path.constData(), accessMode) == 0;
+bool writableByMode(int folder, const char* name, const struct stat& info, int accessMode) {
+    return (info.st_mode & 0222) != 0 && ::faccessat(folder, name, accessMode, 0) == 0;
 }
 
-bool folderTakesNewFiles(const QByteArray& folder) {
+bool folderTakesNewFiles(int folder) {
     struct stat info {};
-    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           writableByMode(folder, info, W_OK | X_OK);
+    return ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) &&
+           writableByMode(folder, ".", info, W_OK | X_OK);
 }
 
-bool writeAll(int fd, const QByteArray& contents) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool writeAllAt(int fd, const QByteArray& contents, off_t offset) {
     const char* data = contents.constData();
     qsizetype left = contents.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        const ssize_t written = ::pwrite(fd, data, size_t(left), offset);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -60,60 +88,92 @@ bool writeAll(int fd, const QByteArray& contents) {
         }
         data += written;
         left -= written;
+        offset += written;
     }
     return true;
 }
 
-bool isTemporaryName(const QString& name, const QString& prefix) {
+// Waits a bounded time for the exclusive lock.
+bool lockExclusive(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A file system without locks: there is nothing to wait for.
+            return errno == ENOLCK || errno == EOPNOTSUPP;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
     if (!name.startsWith(prefix)) {
         return false;
     }
-    const QStringView digits = QStringView(name).mid(prefix.size());
+    const QByteArray digits = name.mid(prefix.size());
     if (digits.isEmpty() || digits.size() > kMaxRandomDigits) {
         return false;
     }
-    for (const QChar c : digits) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) {
+    for (const char c : digits) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
             return false;
         }
     }
     return true;
 }
 
-// Removes the temporary files that replaces of `fileName` killed before their rename left in
-// `folder`: regular files of this user named after the pattern below that no running replace
-// holds locked. A replace locks its temporary file from creation to rename, and a lock ends
-// with its process.
-void removeStaleTemporaries(const QString& folder, const QString& fileName) {
-    const QString prefix = fileName + kTemporaryInfix;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks |
-                                                     QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (!isTemporaryName(name, prefix)) {
-            continue;
+// Removes the temporary files that updates of `entry` killed before their rename left in its
+// folder: regular files of this user named after the pattern that no running update holds
+// locked. An update locks its temporary file from creation to rename, and a lock ends with its
+// process.
+void removeStaleTemporaries(const FolderEntry& entry) {
+    const int listing = ::openat(entry.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(listing);
+    if (folder == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const QByteArray prefix = entry.name() + kTemporaryInfix;
+    QList<QByteArray> stale;
+    while (const dirent* found = ::readdir(folder)) {
+        const QByteArray name(found->d_name);
+        if (isTemporaryName(name, prefix)) {
+            stale.append(name);
         }
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    ::closedir(folder);
+    for (const QByteArray& name : stale) {
+        const int fd = ::openat(entry.folder(), name.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
         struct stat info {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 &&
             S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-            ::unlink(path.constData());
+            ::unlinkat(entry.folder(), name.constData(), 0);
         }
         ::close(fd);
     }
 }
 
-// Creates a new, empty file beside `target` that no one else has open, locked for as long as
+// Creates a new, empty file beside the entry that no one else has open, locked for as long as
 // it stays open; -1 when impossible, with errno telling why.
-int createTemporaryBeside(const QByteArray& target, QByteArray* temporaryPath) {
+int createTemporaryBeside(const FolderEntry& entry, QByteArray* temporaryName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = target + QFile::encodeName(kTemporaryInfix) +
+        const QByteArray candidate = entry.name() + kTemporaryInfix +
                                      QByteArray::number(QRandomGenerator::global()->generate(), 36);
         // 0666 lets the umask decide a new file's mode, as for any other created file.
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(entry.folder(), candidate.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST && errno != EINTR) {
                 return -1;
@@ -130,94 +190,180 @@ int createTemporaryBeside(const QByteArray& target, QByteArray* temporaryPath) {
             ::close(fd);
             continue;
         }
-        *temporaryPath = candidate;
+        *temporaryName = candidate;
         return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
-void syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The path of a file in an open folder, as the hook for tests is given it.
+QString pathInFolder(int folder, const QByteArray& name) {
+    char buffer[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (length <= 0 || length >= ssize_t(sizeof buffer)) {
+        return QString();
+    }
+    QByteArray path(buffer, length);
+    if (!path.endsWith('/')) {
+        path += '/';
+    }
+    return pathFromNative(path + name);
+}
+
+void syncFolder(const FolderEntry& entry) {
+    const int fd = ::openat(entry.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// For a file whose folder takes no new file: the file itself is rewritten. Room for the new
-// length is reserved first, so a full disk fails the write before a byte changes; the new
-// bytes are flushed before the file is cut to their length, so the end of the old content
-// goes only once the new one is on the disk.
-bool writeInPlace(const QByteArray& target, const QByteArray& contents) {
-    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+enum class Placed {
+    Done,
+    Failed,
+    Exists,     // a file appeared where the new one was to go
+    NoNewFile,  // the folder's permissions said yes, but the system said no (a security policy)
+};
+
+// Writes `contents` to a new temporary file and renames it to the entry: over `old` when
+// given (keeping its permissions), or only where no file is yet (Exists when one appeared).
+Placed placeByRename(const FolderEntry& entry, const QByteArray& contents, const struct stat* old) {
+    removeStaleTemporaries(entry);
+    QByteArray temporaryName;
+    FileDescriptor temporary(createTemporaryBeside(entry, &temporaryName));
+    if (!temporary.valid()) {
+        return errno == EACCES || errno == EPERM ? Placed::NoNewFile : Placed::Failed;
     }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok && contents.size() > info.st_size) {
-        const int reserved = ::posix_fallocate(fd, info.st_size, contents.size() - info.st_size);
-        ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == ENOSYS;
+    bool ok = writeAllAt(temporary.get(), contents, 0);
+    if (ok && old != nullptr) {
+        // Keeping the owner only works with the right privileges; a file of one's own stays so.
+        // The owner goes first: a change of owner may clear mode bits.
+        [[maybe_unused]] const int ownerKept = ::fchown(temporary.get(), old->st_uid, old->st_gid);
+        ok = ::fchmod(temporary.get(), old->st_mode & 07777) == 0;
     }
-    ok = ok && writeAll(fd, contents) && ::fsync(fd) == 0 &&
-         ::ftruncate(fd, off_t(contents.size())) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+    ok = ok && ::fsync(temporary.get()) == 0;
+    if (ok && beforeRenameHook()) {
+        ok = beforeRenameHook()(pathInFolder(entry.folder(), temporaryName));
+    }
+    Placed placed = ok ? Placed::Done : Placed::Failed;
+    // Renamed while still open and locked, so no cleanup takes it for a stale one.
+    if (ok && old != nullptr) {
+        ok = ::renameat(entry.folder(), temporaryName.constData(), entry.folder(),
+                        entry.name().constData()) == 0;
+        placed = ok ? Placed::Done : Placed::Failed;
+    } else if (ok) {
+        ok = ::renameat2(entry.folder(), temporaryName.constData(), entry.folder(),
+                         entry.name().constData(), RENAME_NOREPLACE) == 0;
+        placed = ok ? Placed::Done : (errno == EEXIST ? Placed::Exists : Placed::Failed);
+    }
+    if (!ok) {
+        ::unlinkat(entry.folder(), temporaryName.constData(), 0);
+    }
+    temporary.close();  // the bytes are on the disk already
+    if (ok) {
+        syncFolder(entry);
+    }
+    return placed;
+}
+
+// The new content as it goes into the old file's place: never shorter than the old one, and
+// no longer than it needs to be.
+QByteArray paddedToLength(QByteArray contents, qint64 oldLength) {
+    while (contents.size() > oldLength && contents.endsWith("\n\n")) {
+        contents.chop(1);
+    }
+    if (contents.size() < oldLength) {
+        contents.append(QByteArray(oldLength - contents.size(), '\n'));
+    }
+    return contents;
+}
+
+// For a file whose folder takes no new file: the file itself is rewritten, and never cut.
+bool writeInPlace(int fd, const struct stat& old, const QByteArray& contents) {
+    const QByteArray padded = paddedToLength(contents, old.st_size);
+    if (padded.size() > old.st_size) {
+        // Reserved without changing the length, so the file never shows the reserved room.
+        const int reserved =
+            ::fallocate(fd, FALLOC_FL_KEEP_SIZE, old.st_size, off_t(padded.size() - old.st_size));
+        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            return false;
+        }
+    }
+    return writeAllAt(fd, padded, 0) && ::fsync(fd) == 0;
 }
 
 }  // namespace
 
-bool replaceFileContents(const QString& path, const QByteArray& contents) {
+bool updateFileContents(const QString& path, qint64 limit, const ContentUpdate& update) {
     if (path.isEmpty()) {
         return false;
     }
-    const QString target = resolvedTarget(path);
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    FolderEntry entry;
+    if (walkToEntry(nativePath(path), true, &entry) != PathWalk::Reached) {
         return false;
     }
-    const QByteArray targetBytes = QFile::encodeName(target);
-    const QByteArray folderBytes = QFile::encodeName(folder);
-
-    struct stat old {};
-    const bool oldExists = ::stat(targetBytes.constData(), &old) == 0;
-    if (oldExists && (!S_ISREG(old.st_mode) || !writableByMode(targetBytes, old, W_OK))) {
-        return false;
+    const char* name = entry.name().constData();
+    const bool renames = folderTakesNewFiles(entry.folder());
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        FileDescriptor file(::openat(
+            entry.folder(), name,
+            (renames ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.valid() && errno != ENOENT) {
+            return false;
+        }
+        struct stat old {};
+        if (file.valid()) {
+            if (::fstat(file.get(), &old) != 0 || !S_ISREG(old.st_mode) ||
+                !writableByMode(entry.folder(), name, old, W_OK) || !lockExclusive(file.get())) {
+                return false;
+            }
+            // Another update may have put a new file in its place while this one waited.
+            struct stat now {};
+            if (::fstatat(entry.folder(), name, &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !sameFile(now, old)) {
+                continue;
+            }
+        } else if (!renames) {
+            return false;  // no new file in such a folder
+        }
+        QByteArray current;
+        if (file.valid() &&
+            readOpenRegularFile(file.get(), limit, &current) != RegularFileRead::Read) {
+            return false;
+        }
+        const std::optional<QByteArray> contents = update(current);
+        if (!contents || contents->size() > limit) {
+            return false;
+        }
+        if (!renames) {
+            if (::fstat(file.get(), &old) != 0) {
+                return false;
+            }
+            return writeInPlace(file.get(), old, *contents) && file.close();
+        }
+        switch (placeByRename(entry, *contents, file.valid() ? &old : nullptr)) {
+            case Placed::Done:
+                return true;
+            case Placed::Failed:
+                return false;
+            case Placed::Exists:
+                continue;  // another copy created the file: update that one
+            case Placed::NoNewFile: {
+                if (!file.valid()) {
+                    return false;
+                }
+                FileDescriptor writer(
+                    ::openat(entry.folder(), name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                struct stat opened {};
+                return writer.valid() && ::fstat(writer.get(), &opened) == 0 &&
+                       sameFile(opened, old) && writeInPlace(writer.get(), old, *contents) &&
+                       writer.close();
+            }
+        }
     }
-    if (!folderTakesNewFiles(folderBytes)) {
-        return oldExists && writeInPlace(targetBytes, contents);
-    }
-
-    removeStaleTemporaries(folder, QFileInfo(target).fileName());
-    QByteArray temporaryPath;
-    const int fd = createTemporaryBeside(targetBytes, &temporaryPath);
-    if (fd < 0) {
-        // The folder's permissions said yes, but the system said no (a security policy).
-        const bool refused = errno == EACCES || errno == EPERM;
-        return refused && oldExists && writeInPlace(targetBytes, contents);
-    }
-    bool ok = writeAll(fd, contents);
-    if (ok && oldExists) {
-        // Keeping the owner only works with the right privileges; a file of one's own stays so.
-        // The owner goes first: a change of owner may clear mode bits.
-        [[maybe_unused]] const int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (ok && beforeRenameHook()) {
-        ok = beforeRenameHook()(QFile::decodeName(temporaryPath));
-    }
-    // Renamed while still open and locked, so no cleanup takes it for a stale one.
-    ok = ok && ::rename(temporaryPath.constData(), targetBytes.constData()) == 0;
-    if (!ok) {
-        ::unlink(temporaryPath.constData());
-    }
-    ::close(fd);  // the bytes are on the disk already
-    if (ok) {
-        syncFolder(folderBytes);
-    }
-    return ok;
+    return false;
 }
 
 namespace testing {

@@ -1,8 +1,9 @@
 #include "platform/LocalFileUrl.h"
 
-#include <QDir>
 #include <QSysInfo>
 #include <QUrl>
+
+#include "platform/media/NativePath.h"
 
 namespace platform {
 
@@ -18,8 +19,15 @@ bool isThisMachine(const QString& host) {
 QString localPathOf(const QUrl& url) {
     if (!url.isValid() || url.scheme() != QLatin1String("file") || !isThisMachine(url.host()))
         return {};
-    const QString path = url.path(QUrl::FullyDecoded);
-    return QDir::isAbsolutePath(path) ? path : QString();
+    // Decoded here rather than by QUrl, which would take the bytes for UTF-8 and replace
+    // those that are not.
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return path.startsWith('/') ? pathFromNative(path) : QString();
+}
+
+QByteArray localFileUrl(const QString& path) {
+    return "file://" + nativePath(path).toPercentEncoding("/");
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QUrl;
@@ -7,7 +8,12 @@ class QUrl;
 namespace platform {
 
 // The absolute path a file: URL names on this machine (no host, "localhost" or this host's
-// name), percent-escapes decoded. Empty for any other URL, and for a relative one.
+// name), percent-escapes decoded to the name's bytes, which need not be UTF-8 (see
+// pathFromNative). Empty for any other URL, and for a relative one.
 QString localPathOf(const QUrl& url);
+
+// The file: URL of an absolute path (in the form of pathFromNative), every byte of the name
+// that is not unreserved in a URL percent-escaped, so the URL names the same bytes.
+QByteArray localFileUrl(const QString& path);
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <QDBusObjectPath>
 #include <QRegularExpression>
 #include <QUrl>
+#include <climits>
 #include <tuple>
 
+#include "platform/LocalFileUrl.h"
 #include "platform/SessionBus.h"
 
 namespace platform {
@@ -16,6 +18,10 @@ namespace platform {
 namespace {
 
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+// The longest file: URI that can name a path the system takes: "file://", a host name and
+// every byte of a path of PATH_MAX bytes percent-escaped. A longer one is refused before it is
+// parsed (and never echoed back).
+constexpr qsizetype kMaxFileUriLength = 7 + HOST_NAME_MAX + 3 * PATH_MAX;
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -144,8 +150,9 @@ public slots:
         request([&] { handler_.setPosition(TrackId.path(), Position); });
     }
     void OpenUri(const QString& Uri, const QDBusMessage& message) {
-        QString refusal;
-        request([&] { refusal = handler_.openUri(Uri); });
+        QString refusal = QStringLiteral("The URI is longer than any file path can be.");
+        if (Uri.size() <= kMaxFileUriLength)
+            request([&] { refusal = handler_.openUri(Uri); });
         if (refusal.isEmpty())
             return;
         message.setDelayedReply(true);
@@ -233,7 +240,7 @@ const MediaControlsState& MediaControlsBus::state() {
 QVariantMap MediaControlsBus::metadata(const MediaControlsState& state) {
     // Asked for first, so the picture of a track that is no longer loaded goes at once.
     const QString artUrl =
-        cover_.urlFor(state.trackId, QUrl::fromEncoded(state.url.toLatin1()).toLocalFile());
+        cover_.urlFor(state.trackId, localPathOf(QUrl::fromEncoded(state.url.toLatin1())));
     QVariantMap map;
     if (state.trackId.isEmpty())
         return map;

@@ -187,6 +187,7 @@ bool ProfileFile::setValue(QStringView section, QStringView key, QStringView val
         trimmedKey.startsWith(u'[')) {
         return false;
     }
+    writes_.push_back(Write{section.toString(), key.toString(), value.toString()});
     const QByteArray valueBytes = value.toUtf8();
     const QByteArray keyLine = key.toUtf8() + '=' + valueBytes;
 
@@ -234,7 +235,18 @@ QByteArray ProfileFile::contents() const {
 }
 
 bool ProfileFile::save() const {
-    return readable_ && replaceFileContents(path_, contents());
+    if (!readable_) {
+        return false;
+    }
+    return updateFileContents(path_, kMaxFileSize,
+                              [this](const QByteArray& current) -> std::optional<QByteArray> {
+                                  ProfileFile now(path_);
+                                  now.parse(current);
+                                  for (const Write& write : writes_) {
+                                      (void)now.setValue(write.section, write.key, write.value);
+                                  }
+                                  return now.contents();
+                              });
 }
 
 QString getPrivateProfileString(QStringView section, QStringView key, QStringView defaultText,

@@ -32,6 +32,9 @@ namespace platform {
 //
 // A ProfileFile is one file loaded into memory: several reads and writes, then one save, which
 // leaves the file exactly as the same writes done one by one with writePrivateProfileString.
+// The save applies the writes to the file as it is at that moment, under the file's lock (see
+// updateFileContents), so what another program or another copy wrote since the load is kept,
+// except for the keys written here.
 class ProfileFile {
 public:
     // No settings file comes near this size; a larger file is not taken for one.
@@ -59,8 +62,10 @@ public:
     // The bytes that save() writes.
     QByteArray contents() const;
 
-    // Replaces the file with contents() in one step (see replaceFileContents); false when that
-    // fails or the file could not be read when it was loaded.
+    // Applies this profile's writes to the file as it is now, in one step (see
+    // updateFileContents): false when that fails, when the file could not be read when it was
+    // loaded or cannot be read now, or when the result would be larger than kMaxFileSize (then
+    // the file stays as it is, so the player never makes a file it would refuse to read).
     [[nodiscard]] bool save() const;
 
 private:
@@ -80,8 +85,15 @@ private:
     QByteArray lineEnding() const;
     void endLastLine();
 
+    struct Write {
+        QString section;
+        QString key;
+        QString value;
+    };
+
     QString path_;
     bool readable_ = true;
+    std::vector<Write> writes_;  // every setValue that took, in order, replayed by save()
     QByteArray byteOrderMark_;
     std::vector<Line> lines_;
 };

@@ -1,6 +1,7 @@
 #include "platform/RegularFileRead.h"
 
-#include <QFile>
+#include "platform/TrustedPath.h"
+#include "platform/media/NativePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +11,10 @@
 namespace platform {
 namespace {
 
-int openWithoutWaiting(const QByteArray& path) {
+int openWithoutWaiting(const FolderEntry& entry) {
     for (;;) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::openat(entry.folder(), entry.name().constData(),
+                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0 || errno != EINTR)
             return fd;
     }
@@ -22,7 +24,7 @@ int openWithoutWaiting(const QByteArray& path) {
 bool readAtMost(int fd, qint64 limit, QByteArray* bytes) {
     char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, off_t(bytes->size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -37,22 +39,35 @@ bool readAtMost(int fd, qint64 limit, QByteArray* bytes) {
 
 }  // namespace
 
-RegularFileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes) {
+RegularFileRead readOpenRegularFile(int fd, qint64 limit, QByteArray* bytes) {
     bytes->clear();
-    const int fd = openWithoutWaiting(QFile::encodeName(path));
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? RegularFileRead::Missing
-                                                   : RegularFileRead::Refused;
-    }
     struct stat info {};
     const bool small = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
-    const bool read = small && readAtMost(fd, limit, bytes);
-    ::close(fd);
-    if (!read) {
+    if (!small || !readAtMost(fd, limit, bytes)) {
         bytes->clear();
         return RegularFileRead::Refused;
     }
     return RegularFileRead::Read;
+}
+
+RegularFileRead readRegularFile(const QString& path, qint64 limit, QByteArray* bytes) {
+    bytes->clear();
+    FolderEntry entry;
+    switch (walkToEntry(nativePath(path), false, &entry)) {
+        case PathWalk::Reached:
+            break;
+        case PathWalk::Missing:
+            return RegularFileRead::Missing;
+        case PathWalk::Refused:
+            return RegularFileRead::Refused;
+    }
+    const int fd = openWithoutWaiting(entry);
+    if (fd < 0) {
+        return errno == ENOENT ? RegularFileRead::Missing : RegularFileRead::Refused;
+    }
+    const RegularFileRead result = readOpenRegularFile(fd, limit, bytes);
+    ::close(fd);
+    return result;
 }
 
 }  // namespace platform

@@ -107,10 +107,7 @@ class FileArgumentTest(unittest.TestCase):
             newline = os.path.join(scratch, "two\nlines.mp3")
             shutil.copy(fixture("text.mp3"), newline)
             names["newline"] = newline
-            # Not UTF-8: the name cannot be read back; the file is refused, nothing breaks.
-            latin1 = os.path.join(scratch.encode(), b"p\xf8\xedsn\xe9.mp3")
-            shutil.copy(fixture("tone-3s.mp3"), latin1)
-            names["not utf-8"] = latin1
+            # (A name that is not UTF-8 plays: test_file_names.py.)
             if os.geteuid() != 0:  # root reads a file of mode 0 all the same
                 unreadable = os.path.join(scratch, "locked.mp3")
                 shutil.copy(fixture("tone-3s.mp3"), unreadable)

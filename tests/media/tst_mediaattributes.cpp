@@ -1,8 +1,10 @@
 // Opening files and what the player answers about them: the type from the content, the
 // tags in every encoding, the bitrate and the length.
 #include "MediaTestSupport.h"
+#include "platform/media/FileTypeProbe.h"
 #include "platform/media/LegacyText.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/NativePath.h"
 #include "platform/media/TagCompactor.h"
 #include "platform/media/TagReader.h"
 
@@ -453,16 +455,38 @@ private slots:
         QCOMPARE(player.playState(), int(MediaPlayer::Stopped));
     }
 
-    void czechPathOpens() {
+    void namedPathOpens_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("czech in utf-8") << QByteArray("P\xC3\xADsn\xC4\x9B")
+                                        << QByteArray("\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD.mp3");
+        // Names copied from old disks: bytes that are not UTF-8, opened by those bytes.
+        QTest::newRow("latin-1") << QByteArray("Caf\xE9") << QByteArray("d\xE9j\xE0 vu.mp3");
+        QTest::newRow("windows-1250")
+            << QByteArray("P\xEDsn\xEC") << QByteArray("\x8Elu\x9Dou\xE8k\xFD.mp3");
+    }
+
+    void namedPathOpens() {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Písně/Žluťoučký kůň.mp3"));
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QVERIFY(QFile::copy(fixture("tone-3s.mp3"), path));
+        const QByteArray bytes = QFile::encodeName(dir.path()) + '/' + folder + '/' + name;
+        QCOMPARE(::mkdir((QFile::encodeName(dir.path()) + '/' + folder).constData(), 0700), 0);
+        QFile source(fixture("tone-3s.mp3"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray audio = source.readAll();
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, audio.constData(), size_t(audio.size())), ssize_t(audio.size()));
+        ::close(fd);
+        const QString path = platform::pathFromNative(bytes);
         MediaPlayer player;
         openLikeTheProgram(player, path);
         QCOMPARE(player.url(), path);
         QCOMPARE(player.getItemInfo("Filetype"), QStringLiteral("mp3"));
         QCOMPARE(player.getItemInfo("Title"), QStringLiteral("Title & More"));
+        QCOMPARE(platform::probeFileType(path), std::optional<std::string>("mp3"));
+        QVERIFY(player.duration() > 2.9);
     }
 
     // A FIFO named like an MP3 is refused like any other non-MP3 at once: nothing waits for

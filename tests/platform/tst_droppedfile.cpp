@@ -4,9 +4,19 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/DroppedFile.h"
+#include "platform/media/NativePath.h"
+
+namespace {
+
+const QByteArray kLatin1Name("caf\xE9.mp3");
+const QByteArray kWindows1250Name("p\xEDse\xF2.mp3");
+
+}  // namespace
 
 class DroppedFileTest : public QObject {
     Q_OBJECT
@@ -31,6 +41,13 @@ void DroppedFileTest::initTestCase() {
         mkfifo(QFile::encodeName(folder_.filePath(QStringLiteral("pipe.mp3"))).constData(), 0600),
         0);
     QVERIFY(QFile::link(song_, folder_.filePath(QStringLiteral("link.mp3"))));
+    // Names in Latin-1 and in Windows-1250, as files copied from old disks have them.
+    for (const QByteArray& name : {kLatin1Name, kWindows1250Name}) {
+        const QByteArray path = QFile::encodeName(folder_.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
 }
 
 void DroppedFileTest::uriList_data() {
@@ -55,6 +72,11 @@ void DroppedFileTest::uriList_data() {
     QTest::newRow("missing") << folder + "/none.mp3\r\n" << QString();
     QTest::newRow("relative") << QByteArray("file:song.mp3\r\n") << QString();
     QTest::newRow("empty list") << QByteArray() << QString();
+    const QByteArray native = QFile::encodeName(folder_.path());
+    QTest::newRow("latin-1 name") << folder + "/caf%E9.mp3\r\n"
+                                  << platform::pathFromNative(native + '/' + kLatin1Name);
+    QTest::newRow("windows-1250 name") << folder + "/p%EDse%F2.mp3\r\n"
+                                       << platform::pathFromNative(native + '/' + kWindows1250Name);
 }
 
 void DroppedFileTest::uriList() {
@@ -62,7 +84,9 @@ void DroppedFileTest::uriList() {
     QFETCH(QString, file);
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), uris);
-    QCOMPARE(platform::droppedLocalFile(data), file);
+    const QString dropped = platform::droppedLocalFile(data);
+    QCOMPARE(dropped, file);
+    QCOMPARE(platform::nativePath(dropped), platform::nativePath(file));
 }
 
 void DroppedFileTest::plainText() {

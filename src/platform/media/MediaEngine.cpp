@@ -38,10 +38,10 @@
 #include "platform/media/MediaEngine.h"
 
 #include "platform/media/Mp3Decoder.h"
+#include "platform/media/NativePath.h"
 #include "platform/media/StreamSample.h"
 #include "platform/media/TagCompactor.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
@@ -67,7 +67,8 @@ float gainForVolume(int percent) {
 
 // What the sound server's mixer calls the stream: the title, else the file's name.
 std::string streamNameFor(const QString& path, const TrackTags& tags) {
-    return (tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title).toStdString();
+    return (tags.title.isEmpty() ? displayPath(QFileInfo(path).completeBaseName()) : tags.title)
+        .toStdString();
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ void MediaEngine::open(const QString& path) {
     if (path.isEmpty()) {
         return;
     }
-    MediaFile file = MediaFile::open(QFile::encodeName(path).toStdString());
+    MediaFile file = MediaFile::open(nativePath(path).toStdString());
     if (!file.isOpen()) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/media/TagReader.h"
 #include "platform/media/LegacyText.h"
+#include "platform/media/MediaFile.h"
+#include "platform/media/NativePath.h"
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1genres.h>
@@ -7,7 +9,6 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevectorstream.h>
-#include <QFile>
 #include <QRegularExpression>
 #include <mutex>
 
@@ -75,12 +76,10 @@ QString id3v1Comment(const std::string& compactTags) {
 
 // The size of the ID3v2 tag at the start of a file, header included; 0 without one.
 qint64 id3v2TagSize(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray header = file.read(10);
-    if (header.size() < 10 || !header.startsWith("ID3")) {
+    const MediaFile file = MediaFile::open(nativePath(path).toStdString());
+    QByteArray header(10, '\0');
+    if (!file.isOpen() || file.readAt(0, header.data(), header.size()) < header.size() ||
+        !header.startsWith("ID3")) {
         return 0;
     }
     qint64 size = 0;
@@ -100,7 +99,7 @@ std::optional<EmbeddedPicture> readEmbeddedPicture(const QString& path, qint64 l
         return std::nullopt;
     }
     installLegacyTextHandlers();
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    TagLib::MPEG::File file(nativePath(path).constData(), false);
     const TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
     if (!tag) {
         return std::nullopt;
