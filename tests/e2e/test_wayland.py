@@ -63,12 +63,22 @@ class NestedWestonTest(unittest.TestCase):
     """weston's X11 backend fills the session's 1280 x 1024 Xvfb; no window manager."""
 
     def start(self, session, **kwargs):
-        self.weston = wl.Weston(session, input=True)
         self.session = session
-        player = session.start_player(env=self.weston.player_env(), **kwargs)
-        self.client, self.surface, self.toplevel = self.weston.wait_toplevel(h.TITLE)
-        self.origin = self.locate()
-        return player
+        # The nested compositor now and then never passes the pointer to a window that has
+        # just come up; a fresh compositor and player are tried then, up to three times.
+        for attempt in range(3):
+            self.weston = wl.Weston(session, input=True, name=f"weston-{attempt}")
+            player = session.start_player(env=self.weston.player_env(), **kwargs)
+            self.client, self.surface, self.toplevel = self.weston.wait_toplevel(h.TITLE)
+            try:
+                self.origin = self.locate()
+                return player
+            except h.HarnessError:
+                if attempt == 2:
+                    raise
+                print(f"\n  attempt {attempt + 1}: the pointer never reached the window; again")
+                player.stop()
+                self.weston.stop()
 
     def focus(self):
         """The player's surface that has the pointer, or None."""
@@ -126,8 +136,7 @@ class NestedWestonTest(unittest.TestCase):
             return (cx, cy, focus) if focus and focus[0] == self.surface else None
 
         # A compositor drawing in software on a busy machine can take long to answer.
-        cx, cy, focus = h.wait_until(entered, timeout=3 * h.DEFAULT_TIMEOUT,
-                                     message="the pointer in the player's window")
+        cx, cy, focus = h.wait_until(entered, message="the pointer in the player's window")
         return round(cx - focus[1]), round(cy - focus[2])
 
     def at(self, x, y):

@@ -52,14 +52,14 @@ class Weston:
     """weston on the session's Xvfb (input=True) or headless; its clients reach it through
     a runtime folder of its own."""
 
-    def __init__(self, session, input=True, size=h.SCREEN):
+    def __init__(self, session, input=True, size=h.SCREEN, name="weston"):
         self.session = session
-        self.runtime = os.path.join(session.tmp, "weston-runtime")
+        self.runtime = os.path.join(session.tmp, f"{name}-runtime")
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        self.log_path = os.path.join(session.tmp, "weston-protocol.log")
+        self.log_path = os.path.join(session.tmp, f"{name}-protocol.log")
         self._messages = []
         self._read = 0
-        config = os.path.join(session.tmp, "weston.ini")
+        config = os.path.join(session.tmp, f"{name}.ini")
         with open(config, "w") as f:
             f.write(WESTON_INI)
         width, height = size
@@ -68,14 +68,15 @@ class Weston:
         env = session.env({"XDG_RUNTIME_DIR": self.runtime})
         if not input:
             env.pop("DISPLAY", None)
+        self.name = name
         self.process = session.spawn(
-            "weston", ["weston", *backend, f"--width={width}", f"--height={height}",
+            name, ["weston", *backend, f"--width={width}", f"--height={height}",
                        f"--socket={SOCKET}", f"--config={config}", f"--log={self.log_path}",
                        "--logger-scopes=log,proto"], env=env)
 
         def listening():
             if self.process.poll() is not None:
-                raise h.HarnessError("weston ended: " + session.log_text("weston"))
+                raise h.HarnessError("weston ended: " + session.log_text(name))
             return os.path.exists(os.path.join(self.runtime, SOCKET))
 
         h.wait_until(listening, message="weston's socket")
@@ -86,6 +87,9 @@ class Weston:
             session.xdotool("mousemove", width - 1, height - 1)
             h.wait_until(lambda: session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0) == BACKGROUND,
                          message="weston's background on the screen")
+
+    def stop(self):
+        h._stop_process(self.process)
 
     def player_env(self, extra=None):
         """A player's environment on this weston, natively (not through XWayland)."""
