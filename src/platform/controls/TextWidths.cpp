@@ -1,5 +1,7 @@
 #include "platform/controls/TextWidths.h"
 
+#include <QFontMetricsF>
+
 #include <map>
 #include <memory>
 
@@ -32,14 +34,18 @@ TextWidths& TextWidths::of(const QFont& font) {
 }
 
 TextWidths::TextWidths(const QFont& font) : metrics_(font), height_(metrics_.height()) {
-    // Alike only if each digit alone and all of them in a row, kerning included, agree.
-    const int zero = metrics_.horizontalAdvance(QStringLiteral("0"));
+    // Alike only if rows of each digit, all of them in a row and a clock's text, kerning
+    // included, agree to the fraction of a pixel: a font's digits are often a fraction wider
+    // than a whole pixel, so whole-pixel advances of single digits do not add up to a row's,
+    // yet any two clock texts of one pattern still add up to one advance.
+    const QFontMetricsF exact(font);
+    const qreal zeros = exact.horizontalAdvance(QString(10, u'0'));
     bool alike = true;
     for (char16_t d = u'1'; d <= u'9' && alike; ++d)
-        alike = metrics_.horizontalAdvance(QString(QChar(d))) == zero;
-    digitsAlike_ = alike && metrics_.horizontalAdvance(QStringLiteral("0123456789")) == 10 * zero &&
-                   metrics_.horizontalAdvance(QStringLiteral("90:09")) ==
-                       metrics_.horizontalAdvance(QStringLiteral("00:00"));
+        alike = exact.horizontalAdvance(QString(10, QChar(d))) == zeros;
+    digitsAlike_ = alike && exact.horizontalAdvance(QStringLiteral("0123456789")) == zeros &&
+                   exact.horizontalAdvance(QStringLiteral("90:09")) ==
+                       exact.horizontalAdvance(QStringLiteral("00:00"));
 }
 
 int TextWidths::advance(const QString& text) {
