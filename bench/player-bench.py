@@ -263,8 +263,9 @@ class Bench:
         if self.have_audacious:
             self.peer_playing("aud", peers.audacious_command([mp3]), self.aud_env, "Audacious")
         if self.have_qmmp:
+            # Its title is the track's; its playlist and equalizer windows are hidden.
             self.peer_playing("qmmp", peers.qmmp_command(self.qmmp_home, [mp3]), self.qmmp_env,
-                              "^Qmmp$|Qmmp")
+                              ".+")
 
     def idle(self):
         player = h.Player(self.session, binary=self.binary).start()

@@ -57,7 +57,7 @@ def audacious_command(files=()):
 
 
 def qmmp_env(home, session):
-    config = os.path.join(home, ".config", "qmmp")
+    config = os.path.join(home, ".qmmp")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "qmmprc"), "w") as f:
         f.write("[Output]\ncurrent_plugin=null\n[Ui]\ncurrent_plugin=skinned\n"
