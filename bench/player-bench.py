@@ -80,6 +80,7 @@ class Bench:
         self.folder = folder
         self.rows = {}
         self.notes = []
+        self.dialog_stalls = []  # per round, the dialog's gaps over 50 ms as length@end
         self.binary = os.path.join(BUILD, "melodeck")
         self.session = None
         self.x = None
@@ -397,8 +398,7 @@ class Bench:
                      float(values["rss_before_mib"]))
             self.add("dialog_rss_after", float(values["rss_after_mib"]) -
                      float(values["rss_before_mib"]))
-            self.notes.append("dialog stalls over 50 ms (length@end, ms): " +
-                              (values.get("stalls_over_50ms") or "none"))
+            self.dialog_stalls.append(values.get("stalls_over_50ms") or "none")
         except (KeyError, ValueError):
             self.notes.append("the dialog program failed: " + result.stderr[-300:])
 
@@ -551,6 +551,9 @@ def print_table(bench, load_text):
             continue
         print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
                         for i, (c, w) in enumerate(zip(r, widths))).rstrip())
+    if bench.dialog_stalls:
+        bench.notes.append("the dialog's stalls over 50 ms, length@end in ms, per round: " +
+                           "; ".join(bench.dialog_stalls))
     for note in bench.notes + ([] if media.can_drop_caches() else
                                ["cold rows: not root, so only the file's own pages were dropped"
                                 " and cold start-up was not measured"]):
