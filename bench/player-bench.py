@@ -90,7 +90,7 @@ class Bench:
         self.have_qmmp = compare and peers.qmmp_possible()
         self.seconds = args.seconds
         # Minimised, covered and the floors: shorter windows of the same steady state.
-        self.state_seconds = max(4, args.seconds * 3 // 4)
+        self.state_seconds = max(4, args.seconds * 2 // 3)
 
     def add(self, key, value):
         self.rows.setdefault(key, []).append(value)
@@ -563,7 +563,7 @@ def print_table(bench, load_text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=int, default=8)
+    parser.add_argument("--seconds", type=int, default=6)
     parser.add_argument("--quick", action="store_true", help="one short round")
     parser.add_argument("--load", action="store_true",
                         help="run beside stress-ng loading all cores but one")
