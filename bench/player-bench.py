@@ -52,7 +52,7 @@ FIRST_SOUND_FILES = ["cbr-xing-3s.mp3", "vbr-noxing-3s.mp3", "music-3min.mp3", "
 LOOP_FILES = ["cbr-xing-3s.mp3", "cbr-noxing-3s.mp3", "vbr-xing-3s.mp3", "vbr-noxing-3s.mp3"]
 DIALOG_FOLDER_FILES = 50_000
 TARGETS = ["melodeck", "melodeck_minimal_window", "melodeck_xcb_tick_floor",
-           "melodeck_dialog_stall"]
+           "melodeck_dialog_stall", "melodeck_bench_driver"]
 
 
 def build():
