@@ -1,29 +1,35 @@
 #!/usr/bin/env python3
-"""Whole-player benchmark: the real binary on Xvfb with openbox, a file opened through the
-real dialog, the display scrolling as a user sees it; beside it, in the same rounds, the
-floors it is measured against (mpg123 decoding into a rate-limited pipe, `mpg123 -t`, a
-minimal Qt window, and a bare xcb program that pays only the 100 ms timer and one copy a
-tick: the least any program can pay for the display tick on the machine) and, when installed, players people use (mpv, Audacious).
+"""Whole-player benchmark: the real binary on Xvfb with openbox, files opened through the
+real dialog, the display scrolling as a user sees it, and beside it, in the same rounds, the
+floors it is measured against and the players people use.
 
-    bench/player-bench.py [--rounds N] [--seconds S] [--offscreen] [--no-compare]
-                          [--only tick]
+    bench/player-bench.py [--rounds N] [--seconds S] [--quick] [--load] [--no-compare]
+                          [--only tick|dialog] [--offscreen]
 
-Builds a release binary into build/bench, makes its own input (a 3-minute 192 kb/s stereo
-file of music-like content) and prints one table of medians; a ratio is the median of the
-ratios taken within each round, so a machine busy with other work affects both sides.
---offscreen plays through the benchmark driver on Qt's offscreen platform instead (no X
-server; handy under a profiler). --only tick measures playback alone (CPU, the decode
-thread, the UI thread per tick, wake-ups) against its floors, for quick rounds while working
-on the display tick."""
+Floors: `mpg123 -t` (decoding alone), mpg123 decoding into a pipe paced by pv (a player
+without a window), a bare xcb program that pays only the 100 ms timer and one copy of a strip
+a tick (the least any program can pay for the display tick; with --no-draw the timer alone),
+a minimal Qt window scrolling a line (the toolkit's tick), the minimal Qt window with a label
+(memory, start-up) and the same measuring its text before the map (warm start-up).
+Peers, when installed (bench/install-peers.sh): Audacious and qmmp, each with its skinned
+interface, and mpv.
+
+Rows: the player playing visible, minimised and fully covered by another window (UI thread
+CPU per display tick and wake-ups); the whole player against the sum of the floors; the time
+from Return in the open dialog to the first sound SDL's disk driver writes, cold and warm,
+over a set of files the benchmark makes into build/bench/cache (small files, a 3-minute one,
+a 10-hour CBR file and a 10-hour VBR file, both without a Xing frame); the silence at the
+repeat point in the disk driver's output against the file's own; memory; start-up cold and
+warm; the open dialog on a folder of 50 000 files (its longest stall of the UI thread).
+
+A ratio is the median of the ratios taken within each round, so a machine busy with other
+work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (all cores but
+one), which the benchmark starts and ends. --quick is one short round. --only tick measures
+playback alone (the three window states and the floors), --only dialog the open dialog.
+--offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
-import array
-import ctypes
-import ctypes.util
-import glob
 import os
-import select
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -32,221 +38,33 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
+CACHE = os.path.join(BUILD, "cache")
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness as h  # noqa: E402
+from playerbench import media, peers, procs, xwin  # noqa: E402
 
-AUDIO_SECONDS = 180
 TICKS_PER_SECOND = 10
 PCM_BYTES_PER_SECOND = 44100 * 2 * 2  # what mpg123 -s writes: 16-bit stereo
-
-
-def run(*cmd, **kw):
-    subprocess.run(cmd, check=True, **kw)
+DIALOG = "^Otevřít soubor MP3$"
+FIRST_SOUND_FILES = ["cbr-xing-3s.mp3", "vbr-noxing-3s.mp3", "music-3min.mp3", "cbr-10h.mp3",
+                     "vbr-noxing-10h.mp3"]
+LOOP_FILES = ["cbr-xing-3s.mp3", "cbr-noxing-3s.mp3", "vbr-xing-3s.mp3", "vbr-noxing-3s.mp3"]
+DIALOG_FOLDER_FILES = 50_000
+TARGETS = ["melodeck", "melodeck_minimal_window", "melodeck_xcb_tick_floor",
+           "melodeck_dialog_stall", "melodeck_bench_driver"]
 
 
 def build():
-    run("cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-        "-DMELODECK_BENCH=ON", "-DMELODECK_TESTS=OFF", stdout=subprocess.DEVNULL)
-    run("cmake", "--build", BUILD, "--parallel", "4", "--target", "melodeck", "melodeck_bench_driver",
-        "melodeck_minimal_window", "melodeck_xcb_tick_floor", stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DMELODECK_BENCH=ON", "-DMELODECK_TESTS=OFF"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "--parallel", "4", "--target", *TARGETS],
+                   check=True, stdout=subprocess.DEVNULL)
 
 
-def make_input(folder):
-    wav = os.path.join(folder, "music.wav")
-    mp3 = os.path.join(folder, "music.mp3")
-    # Two sweeping voices, a pulse and some noise: enough spectral content to keep the
-    # decoder as busy as real music does.
-    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", str(AUDIO_SECONDS),
-        "sine", "110-880", "sine", "165-1320", "tremolo", "3", "60", "gain", "-6")
-    noisy = os.path.join(folder, "noise.wav")
-    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noisy, "synth", str(AUDIO_SECONDS),
-        "pinknoise", "gain", "-24")
-    mixed = os.path.join(folder, "mixed.wav")
-    run("sox", "-m", wav, noisy, mixed)
-    run("lame", "--quiet", "-b", "192", mixed, mp3)
-    short_wav = os.path.join(folder, "loop.wav")
-    run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", short_wav, "synth", "1",
-        "sine", "440", "gain", "-3")
-    loop = os.path.join(folder, "loop.mp3")
-    run("lame", "--quiet", "-b", "128", short_wav, loop)
-    for name in (wav, noisy, mixed, short_wav):
-        os.remove(name)
-    return mp3, loop
-
-
-# Reading a process from outside ------------------------------------------------------------
-
-def threads(pid):
-    """{tid: (name, cpu seconds, voluntary switches)} of a running process: a thread that
-    sleeps and is woken switches voluntarily; preemption on a busy machine is not counted."""
-    result = {}
-    for task in glob.glob(f"/proc/{pid}/task/*"):
-        try:
-            with open(task + "/comm") as f:
-                name = f.read().strip()
-            with open(task + "/schedstat") as f:
-                cpu = int(f.read().split()[0]) / 1e9
-            switches = 0
-            with open(task + "/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches"):
-                        switches += int(line.split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        result[int(os.path.basename(task))] = (name, cpu, switches)
-    return result
-
-
-class Window:
-    """The change of a process's threads between two samples."""
-
-    def __init__(self, pid, before, after, seconds):
-        self.pid = pid
-        self.seconds = seconds
-        self.cpu = {}
-        self.switches = {}
-        self.names = {}
-        for tid, (name, cpu, switches) in after.items():
-            _, cpu0, switches0 = before.get(tid, (name, 0.0, 0))
-            self.cpu[tid] = cpu - cpu0
-            self.switches[tid] = switches - switches0
-            self.names[tid] = name
-        # Threads that ended in between: what they did before the end is lost; count 0.
-
-    def total_cpu(self):
-        return sum(self.cpu.values())
-
-    def wakeups_per_s(self, tids=None):
-        tids = self.switches.keys() if tids is None else tids
-        return sum(self.switches.get(t, 0) for t in tids) / self.seconds
-
-    def tids(self, prefix):
-        return [t for t, n in self.names.items() if n.startswith(prefix)]
-
-    def decoder_tid(self):
-        """The decode thread: by its name, else the busiest unnamed worker thread."""
-        named = self.tids("decode")
-        if named:
-            return named[0]
-        workers = [t for t, n in self.names.items() if t != self.pid and n == self.names[self.pid]]
-        return max(workers, key=lambda t: self.cpu[t], default=None)
-
-
-def measure(pid, seconds):
-    before = threads(pid)
-    time.sleep(seconds)
-    return Window(pid, before, threads(pid), seconds)
-
-
-def memory(pid):
-    """(resident MiB, anonymous MiB) from smaps_rollup: the anonymous pages (heap, stacks,
-    written library data) are the process's own whatever else runs; a library's clean
-    pages count as private only while no other process maps them."""
-    values = {}
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
-                values[parts[0][:-1]] = int(parts[1]) / 1024
-    return values.get("Rss", 0.0), values.get("Anonymous", 0.0)
-
-
-def stop(proc):
-    if proc.poll() is not None:
-        return
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-# Start-up: exec to the first window mapped, seen as the X server reports it ------------
-
-class MapWatcher:
-    """Reports the first window mapped on the root (a top-level window without a window
-    manager, the manager's frame with one) after arm()."""
-
-    MAP_NOTIFY = 19
-    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-    def __init__(self, display):
-        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
-        self.x.XPending.argtypes = [ctypes.c_void_p]
-        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        self.x.XFlush.argtypes = [ctypes.c_void_p]
-        self.display = self.x.XOpenDisplay(display.encode())
-        if not self.display:
-            raise RuntimeError("cannot open " + display)
-        root = self.x.XDefaultRootWindow(self.display)
-        self.x.XSelectInput(self.display, root, self.SUBSTRUCTURE_NOTIFY_MASK)
-        self.x.XFlush(self.display)
-        self.fd = self.x.XConnectionNumber(self.display)
-        self.event = ctypes.create_string_buffer(192)
-
-    def drain(self):
-        while self.x.XPending(self.display):
-            self.x.XNextEvent(self.display, self.event)
-
-    def wait_map(self, timeout):
-        deadline = time.perf_counter() + timeout
-        while True:
-            while self.x.XPending(self.display):
-                self.x.XNextEvent(self.display, self.event)
-                if ctypes.c_int.from_buffer(self.event).value == self.MAP_NOTIFY:
-                    return time.perf_counter()
-            remaining = deadline - time.perf_counter()
-            if remaining <= 0:
-                return None
-            select.select([self.fd], [], [], remaining)
-
-
-def start_up_ms(session, watcher, argv, env, folder):
-    watcher.drain()
-    started = time.perf_counter()
-    proc = subprocess.Popen(argv, env=env, cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
-        mapped = watcher.wait_map(20)
-        return (mapped - started) * 1000 if mapped else float("nan")
-    finally:
-        stop(proc)
-        # Let the window manager finish with the old window before the next start.
-        time.sleep(0.3)
-        watcher.drain()
-
-
-# The measured programs -------------------------------------------------------------------
-
-def floor_pipe(mp3, warmup, seconds):
-    """mpg123 decoding at the pace of playback into a pipe: its CPU ms per audio second."""
-    decoder = subprocess.Popen(["mpg123", "-q", "-s", mp3], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
-    pace = subprocess.Popen(["pv", "-q", "-L", str(PCM_BYTES_PER_SECOND)], stdin=decoder.stdout,
-                            stdout=subprocess.DEVNULL)
-    decoder.stdout.close()
-    try:
-        time.sleep(warmup)
-        window = measure(decoder.pid, seconds)
-        return window.total_cpu() / seconds * 1000, window.wakeups_per_s()
-    finally:
-        stop(pace)
-        stop(decoder)
-
-
-def floor_decode(mp3):
-    """`mpg123 -t`: decoding alone, CPU ms per audio second."""
-    proc = subprocess.Popen(["mpg123", "-q", "-t", mp3], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(proc.pid, 0)
-    return (usage.ru_utime + usage.ru_stime) / AUDIO_SECONDS * 1000
+def program(name):
+    return os.path.join(BUILD, "bench", name)
 
 
 def player_env(folder):
@@ -256,171 +74,369 @@ def player_env(folder):
             "SDL_AUDIODRIVER": "dummy"}
 
 
-def play_in_gui(session, binary, mp3, warmup, seconds, figures, quiet_states=True):
-    player = h.Player(session, binary=binary).start()
-    try:
-        player.window()
-        time.sleep(1)
-        _, anon_before = memory(player.pid)
-        player.click_control(h.LOGO)
-        dialog = player.wait_for_window("^Otevřít soubor MP3$")
-        session.activate(dialog)
-        session.type_text(mp3)
-        session.key("Return")
-        h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
-        time.sleep(warmup)
-        _, anon_start = memory(player.pid)
-        window = measure(player.pid, seconds)
-        rss, anon_end = memory(player.pid)
-        playing(window, seconds, figures)
-        figures["rss"] = rss
-        figures["anon_dialog"] = anon_start - anon_before
-        figures["anon_growth"] = anon_end - anon_start
-        if not quiet_states:
+class Bench:
+    def __init__(self, args, folder):
+        self.args = args
+        self.folder = folder
+        self.rows = {}
+        self.notes = []
+        self.dialog_stalls = []  # per round, the dialog's gaps over 50 ms as length@end
+        self.binary = os.path.join(BUILD, "melodeck")
+        self.session = None
+        self.x = None
+        compare = not args.no_compare and args.only is None and not args.offscreen
+        self.have_mpv = compare and peers.available("mpv")
+        self.have_audacious = compare and peers.available("audacious")
+        self.have_qmmp = compare and peers.qmmp_possible()
+        self.seconds = args.seconds
+        # Minimised, covered and the floors: shorter windows of the same steady state.
+        self.state_seconds = max(4, args.seconds * 2 // 3)
+
+    def add(self, key, value):
+        self.rows.setdefault(key, []).append(value)
+
+    def add_all(self, prefix, figures):
+        for key, value in figures.items():
+            self.add(prefix + key, value)
+
+    # Floors ------------------------------------------------------------------------------
+
+    def pipe_floor(self, mp3):
+        """mpg123 decoding at the pace of playback into a pipe: CPU ms per audio second."""
+        decoder = subprocess.Popen(["mpg123", "-q", "-s", mp3], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        pace = subprocess.Popen(["pv", "-q", "-L", str(PCM_BYTES_PER_SECOND)],
+                                stdin=decoder.stdout, stdout=subprocess.DEVNULL)
+        decoder.stdout.close()
+        try:
+            time.sleep(3)
+            window = procs.measure(decoder.pid, self.seconds)
+            self.add("pipe", window.total_ms_per_s())
+            self.add("wake_pipe", window.wakeups_per_s())
+        finally:
+            procs.stop(pace)
+            procs.stop(decoder)
+
+    def decode_floor(self, mp3):
+        """`mpg123 -t`: decoding alone, CPU ms per audio second."""
+        proc = subprocess.Popen(["mpg123", "-q", "-t", mp3], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(proc.pid, 0)
+        self.add("decode_floor", (usage.ru_utime + usage.ru_stime) / media.MUSIC_SECONDS * 1000)
+
+    def ui_floor(self, name, argv):
+        """UI thread CPU per tick (us) and wake-ups per second of a floor program."""
+        proc = self.session.spawn(name, argv)
+        try:
+            time.sleep(2)
+            window = procs.measure(proc.pid, self.state_seconds)
+            return window.ui_us_per_tick(), window.wakeups_per_s(), procs.memory(proc.pid)[0]
+        finally:
+            procs.stop(proc)
+
+    def floors(self, mp3):
+        self.pipe_floor(mp3)
+        self.decode_floor(mp3)
+        if self.args.offscreen:
             return
-        # Paused or stopped, the device's thread is held after a few seconds and the device
-        # closed after ten: measured in between.
-        for button, key in (("pause", "device_paused"), ("stop", "device_stopped")):
-            player.click_control(h.BUTTONS[button])
-            time.sleep(5)
-            quiet = measure(player.pid, 4)
-            figures[key] = quiet.wakeups_per_s(quiet.tids("SDLAudio"))
-    finally:
-        player.stop()
-        session.players.clear()
+        xcb = program("melodeck_xcb_tick_floor")
+        self.add("tick_xcb", self.ui_floor("xcb-tick-floor", [xcb])[0])
+        self.add("tick_xcb_timer", self.ui_floor("xcb-tick-floor", [xcb, "--no-draw"])[0])
+        tick, wake, _ = self.ui_floor("tick-floor", [program("melodeck_minimal_window"),
+                                                     "--scroll"])
+        self.add("tick_floor", tick)
+        self.add("wake_tick_floor", wake)
+        # The whole player's floor: decoding alone plus the bare tick, per second.
+        self.add("floors_sum", self.rows["decode_floor"][-1] +
+                 self.rows["tick_xcb"][-1] * TICKS_PER_SECOND / 1000)
+        if self.args.only is None:
+            proc = self.session.spawn("minimal", [program("melodeck_minimal_window")])
+            try:
+                h.wait_until(lambda: self.session.find_windows(name="^Minimal Qt window$"),
+                             message="the minimal window")
+                time.sleep(1)
+                self.add("rss_floor", procs.memory(proc.pid)[0])
+            finally:
+                procs.stop(proc)
 
+    # Window states -----------------------------------------------------------------------
 
-def play_offscreen(driver, mp3, warmup, seconds, figures):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
-    proc = subprocess.Popen([driver, mp3, str(warmup + seconds + 5)], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(warmup)
-        window = measure(proc.pid, seconds)
-        figures["rss"], _ = memory(proc.pid)
-        playing(window, seconds, figures)
-    finally:
-        stop(proc)
+    def states(self, pid, window, prefix):
+        """The process measured with its window visible, minimised and covered."""
+        session = self.session
+        visible = procs.measure(pid, self.seconds)
+        figures = {"cpu": visible.total_ms_per_s(), "tick_vis": visible.ui_us_per_tick(),
+                   "wake_ui_vis": visible.ui_wakeups_per_s(), "wake": visible.wakeups_per_s(),
+                   "decode": visible.decoder_ms_per_s(),
+                   "wake_dev": visible.wakeups_per_s(visible.tids("SDLAudio")),
+                   "rss": procs.memory(pid)[0]}
+        session.xdotool("windowminimize", window, check=False)
+        h.wait_until(lambda: not session.is_viewable(window), message="the window minimised")
+        time.sleep(1)
+        hidden = procs.measure(pid, self.state_seconds)
+        figures["tick_min"] = hidden.ui_us_per_tick()
+        figures["wake_ui_min"] = hidden.ui_wakeups_per_s()
+        session.xdotool("windowactivate", window, check=False)
+        h.wait_until(lambda: session.is_viewable(window), message="the window back")
+        time.sleep(1)
+        x, y, w, hh = session.geometry(window)
+        cover = self.x.cover(max(0, x - 20), max(0, y - 40), w + 40, hh + 60)
+        try:
+            time.sleep(1)
+            covered = procs.measure(pid, self.state_seconds)
+        finally:
+            self.x.uncover(cover)
+        figures["tick_cov"] = covered.ui_us_per_tick()
+        figures["wake_ui_cov"] = covered.ui_wakeups_per_s()
+        self.add_all(prefix, figures)
 
+    def player_playing(self, mp3):
+        session = self.session
+        player = h.Player(session, binary=self.binary).start()
+        try:
+            window = player.window()
+            time.sleep(1)
+            _, anon_before = procs.memory(player.pid)
+            player.click_control(h.LOGO)
+            dialog = player.wait_for_window(DIALOG)
+            session.activate(dialog)
+            session.type_text(mp3)
+            session.key("Return")
+            h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
+            time.sleep(3)
+            _, anon_start = procs.memory(player.pid)
+            self.states(player.pid, window, "")
+            _, anon_end = procs.memory(player.pid)
+            self.add("anon_dialog", anon_start - anon_before)
+            self.add("anon_growth", anon_end - anon_start)
+            if self.args.only is not None:
+                return
+            # Paused or stopped, the device's thread is held after a few seconds and the
+            # device closed after ten: measured in between.
+            for button, key in (("pause", "device_paused"), ("stop", "device_stopped")):
+                player.click_control(h.BUTTONS[button])
+                time.sleep(5)
+                quiet = procs.measure(player.pid, 3)
+                self.add(key, quiet.wakeups_per_s(quiet.tids("SDLAudio")))
+        finally:
+            player.stop()
 
-def playing(window, seconds, figures):
-    figures["cpu"] = window.total_cpu() / seconds * 1000
-    decoder = window.decoder_tid()
-    figures["decode"] = (window.cpu.get(decoder, 0.0) / seconds * 1000) if decoder else float("nan")
-    figures["tick_us"] = window.cpu[window.pid] / (seconds * TICKS_PER_SECOND) * 1e6
-    figures["wake_play"] = window.wakeups_per_s()
-    figures["wake_ui"] = window.wakeups_per_s([window.pid])
+    def player_offscreen(self, mp3):
+        folder = os.path.join(self.folder, "offscreen")
+        os.makedirs(folder, exist_ok=True)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **player_env(folder))
+        proc = subprocess.Popen([self.binary, mp3], env=env, cwd=folder,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3)
+            window = procs.measure(proc.pid, self.seconds)
+            self.add("cpu", window.total_ms_per_s())
+            self.add("decode", window.decoder_ms_per_s())
+            self.add("tick_vis", window.ui_us_per_tick())
+            self.add("wake", window.wakeups_per_s())
+            self.add("wake_ui_vis", window.ui_wakeups_per_s())
+            self.add("rss", procs.memory(proc.pid)[0])
+        finally:
+            procs.stop(proc)
 
+    def peer_playing(self, prefix, argv, env, title):
+        proc = self.session.spawn(prefix, argv, env=env)
+        try:
+            window = h.wait_until(lambda: self.session.find_windows(name=title, pid=proc.pid),
+                                  message=f"{prefix}'s window")[0]
+            time.sleep(3)
+            self.states(proc.pid, window, prefix + "_")
+        finally:
+            procs.stop(proc)
 
-def tick_floor(session, minimal, seconds):
-    """The minimal window moving a line in a 164 x 15 box every 100 ms: UI thread CPU per
-    tick (us) and wake-ups per second of the toolkit alone."""
-    proc = session.spawn("tick-floor", [minimal, "--scroll"])
-    try:
-        time.sleep(2)
-        window = measure(proc.pid, seconds)
-        return window.cpu[proc.pid] / (seconds * TICKS_PER_SECOND) * 1e6, window.wakeups_per_s()
-    finally:
-        stop(proc)
+    def peers_playing(self, mp3):
+        if self.have_mpv:
+            proc = subprocess.Popen(peers.mpv_command(mp3), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(3)
+                window = procs.measure(proc.pid, self.seconds)
+                self.add("mpv_cpu", window.total_ms_per_s())
+                self.add("mpv_wake", window.wakeups_per_s())
+                self.add("mpv_rss", procs.memory(proc.pid)[0])
+            finally:
+                procs.stop(proc)
+        if self.have_audacious:
+            self.peer_playing("aud", peers.audacious_command([mp3]), self.aud_env, "Audacious")
+        if self.have_qmmp:
+            # Its title is the track's; its playlist and equalizer windows are hidden.
+            self.peer_playing("qmmp", peers.qmmp_command(self.qmmp_home, [mp3]), self.qmmp_env,
+                              ".+")
 
+    def idle(self):
+        player = h.Player(self.session, binary=self.binary).start()
+        try:
+            player.window()
+            time.sleep(2)
+            self.add("wake_idle", procs.measure(player.pid, self.state_seconds).wakeups_per_s())
+        finally:
+            player.stop()
 
-def xcb_tick_floor(session, program, seconds, *flags):
-    """A program without a toolkit doing only the tick: one copy of a server-side strip every
-    100 ms (or, with --no-draw, only the wake-up). UI thread CPU per tick (us)."""
-    proc = session.spawn("xcb-tick-floor", [program, *flags])
-    try:
-        time.sleep(2)
-        window = measure(proc.pid, seconds)
-        return window.cpu[proc.pid] / (seconds * TICKS_PER_SECOND) * 1e6
-    finally:
-        stop(proc)
+    # Start-up: exec to the first window mapped, as the X server reports it ---------------
 
+    def start_up_ms(self, argv, env, cwd, cold=False):
+        if cold:
+            media.drop_file_cache(argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0]))
+        self.x.drain()
+        started = time.perf_counter()
+        proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            mapped = self.x.wait_map(20)
+            return (mapped - started) * 1000 if mapped else float("nan")
+        finally:
+            procs.stop(proc)
+            # Let the window manager finish with the old window before the next start.
+            time.sleep(0.3)
+            self.x.drain()
 
-def idle_wakeups(session, binary, seconds):
-    player = h.Player(session, binary=binary).start()
-    try:
-        player.window()
-        time.sleep(2)
-        return measure(player.pid, seconds).wakeups_per_s()
-    finally:
-        player.stop()
-        session.players.clear()
+    def start_ups(self):
+        session = self.session
+        home = os.path.join(self.folder, "start")
+        os.makedirs(home, exist_ok=True)
+        env = session.env(player_env(home))
+        minimal = program("melodeck_minimal_window")
+        self.add("start", self.start_up_ms([self.binary], env, home))
+        self.add("start_floor", self.start_up_ms([minimal], session.env(), self.folder))
+        self.add("start_floor_measured",
+                 self.start_up_ms([minimal, "--measure"], session.env(), self.folder))
+        if self.have_audacious:
+            self.add("aud_start", self.start_up_ms(peers.audacious_command(), self.aud_env,
+                                                   self.folder))
+        if self.have_qmmp:
+            self.add("qmmp_start", self.start_up_ms(peers.qmmp_command(self.qmmp_home),
+                                                    self.qmmp_env, self.folder))
+        if media.can_drop_caches():
+            self.add("start_cold", self.start_up_ms([self.binary], env, home, cold=True))
+            if self.have_audacious:
+                self.add("aud_start_cold", self.start_up_ms(peers.audacious_command(),
+                                                            self.aud_env, self.folder, cold=True))
 
+    # Open to first sound, through the dialog -----------------------------------------------
 
-def mpv_playing(mp3, warmup, seconds):
-    return other_player_playing(
-        ["mpv", "--no-config", "--no-video", "--ao=null", "--really-quiet", mp3], None, warmup,
-        seconds)
+    def first_sound_ms(self, path, cold):
+        session = self.session
+        out = os.path.join(self.folder, "first-sound.raw")
+        if os.path.exists(out):
+            os.remove(out)
+        player = h.Player(session, binary=self.binary, audio_file=out).start()
+        try:
+            player.window()
+            player.click_control(h.LOGO)
+            dialog = player.wait_for_window(DIALOG)
+            session.activate(dialog)
+            session.xdotool("type", "--delay", "8", "--clearmodifiers", path)
+            time.sleep(0.5)
+            if cold:
+                media.drop_file_cache(path)
+            self.x.drain()
+            return media.wait_first_sound(out, self.x.press_return())
+        finally:
+            player.stop()
 
+    def first_sounds(self, files):
+        for name in FIRST_SOUND_FILES:
+            self.add(f"first_{name}_warm", self.first_sound_ms(files[name], cold=False))
+            self.add(f"first_{name}_cold", self.first_sound_ms(files[name], cold=True))
 
-def other_player_playing(command, env, warmup, seconds):
-    """CPU per audio second (ms), wake-ups per second and RSS of another player as it plays."""
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(warmup)
-        window = measure(proc.pid, seconds)
-        rss, _ = memory(proc.pid)
-        return window.total_cpu() / seconds * 1000, window.wakeups_per_s(), rss
-    finally:
-        stop(proc)
+    # The loop point, from the disk driver's output -----------------------------------------
 
+    def loops(self, files):
+        """Each small file played with repeat on, all at once, on Qt's offscreen platform."""
+        running = []
+        for name in LOOP_FILES:
+            folder = os.path.join(self.folder, "loop-" + name)
+            os.makedirs(folder, exist_ok=True)
+            executable = os.path.join(folder, "melodeck")
+            shutil.copy2(self.binary, executable)
+            with open(os.path.join(folder, "MP3.ini"), "w") as f:
+                f.write("[General]\nRepeat=1\n")
+            out = os.path.join(folder, "out.raw")
+            if os.path.exists(out):
+                os.remove(out)
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **player_env(folder))
+            env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
+            length, own_start, own_end = media.own_silence(files[name])
+            proc = subprocess.Popen([executable, files[name]], env=env, cwd=folder,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            running.append((name, proc, out, length, own_start, own_end))
+        try:
+            for name, proc, out, length, own_start, own_end in running:
+                # The first pass, the loop and half a second past it.
+                wanted = (length * 2 + media.RATE) * 8
+                h.wait_until(lambda: os.path.exists(out) and os.path.getsize(out) > wanted,
+                             timeout=40, message=f"{name} to loop")
+        finally:
+            for _, proc, *_ in running:
+                procs.stop(proc)
+        for name, _, out, length, own_start, own_end in running:
+            loop, own = media.loop_silence_ms(out, length, own_start, own_end)
+            self.add(f"loop_{name}", loop)
+            self.add(f"own_{name}", own)
 
-AUDACIOUS_PLUGINS = {"output": "sdlout.so", "iface": "skins-qt.so"}
+    # The open dialog on a big folder ---------------------------------------------------------
 
+    def dialog(self):
+        folder = media.big_folder(CACHE, DIALOG_FOLDER_FILES)
+        result = subprocess.run([program("melodeck_dialog_stall"), folder,
+                                 str(DIALOG_FOLDER_FILES)], env=self.session.env(player_env(
+                                     os.path.join(self.folder, "dialog"))),
+                                capture_output=True, text=True, timeout=120)
+        values = {}
+        for line in result.stdout.splitlines():
+            key, _, value = line.partition(" ")
+            values[key] = value
+        try:
+            self.add("dialog_stall", float(values["longest_gap_ms"]))
+            self.add("dialog_listed", float(values["listed_ms"]))
+            self.add("dialog_rss_open", float(values["rss_open_mib"]) -
+                     float(values["rss_before_mib"]))
+            self.add("dialog_rss_after", float(values["rss_after_mib"]) -
+                     float(values["rss_before_mib"]))
+            self.dialog_stalls.append(values.get("stalls_over_50ms") or "none")
+        except (KeyError, ValueError):
+            self.notes.append("the dialog program failed: " + result.stderr[-300:])
 
-def audacious_home(folder, session):
-    """A configuration in which Audacious plays through SDL (so SDL's dummy driver takes
-    the audio) and shows its skinned interface."""
-    home = os.path.join(folder, "audacious")
-    env = session.env({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config")})
-    registry = os.path.join(home, "config", "audacious", "plugin-registry")
-    if not os.path.exists(registry):
-        first = subprocess.Popen(["audacious", "--headless"], env=env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        # It writes its plugin registry as it ends.
-        time.sleep(2)
-        stop(first)
-    with open(registry) as f:
-        lines = f.read().splitlines()
-    kind = path = None
-    for i, line in enumerate(lines):
-        word = line.split(" ", 1)
-        if word[0] in ("output", "iface") and len(word) == 2 and word[1].startswith("/"):
-            kind, path = word[0], word[1]
-        elif line.startswith("enabled ") and kind:
-            lines[i] = "enabled " + ("1" if path.endswith("/" + AUDACIOUS_PLUGINS[kind]) else "0")
-            kind = None
-        elif word[0] not in ("stamp", "version", "flags", "name", "domain", "priority", "about",
-                             "config", "enabled"):
-            kind = None
-    with open(registry, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    return dict(env, SDL_AUDIODRIVER="dummy")
+    # A run ----------------------------------------------------------------------------------
 
+    def round(self, files):
+        only = self.args.only
+        if only == "dialog":
+            self.dialog()
+            return
+        mp3 = files["music-3min.mp3"]
+        self.floors(mp3)
+        if self.args.offscreen:
+            self.player_offscreen(mp3)
+            return
+        self.player_playing(mp3)
+        if only == "tick":
+            return
+        self.peers_playing(mp3)
+        self.idle()
+        self.start_ups()
+        self.first_sounds(files)
+        self.loops(files)
+        self.dialog()
 
-def audacious_playing(env, mp3, warmup, seconds):
-    return other_player_playing(["audacious", mp3], env, warmup, seconds)
-
-
-def repeat_gap_ms(driver, loop, folder):
-    out = os.path.join(folder, "repeat.raw")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="disk",
-               SDL_DISKAUDIOFILE=out)
-    run(driver, loop, "4", "repeat", env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    samples = array.array("f")
-    with open(out, "rb") as f:
-        samples.frombytes(f.read())
-    frames = [max(abs(samples[i]), abs(samples[i + 1])) for i in range(0, len(samples) - 1, 2)]
-    # The longest run of silence between the first and the last sound: the loop point.
-    loud = [i for i, v in enumerate(frames) if v > 0.02]
-    if not loud:
-        return float("nan")
-    longest = run_length = 0
-    for v in frames[loud[0]:loud[-1]]:
-        run_length = run_length + 1 if v <= 0.02 else 0
-        longest = max(longest, run_length)
-    return longest / 44.1
+    def run(self):
+        files = media.inputs(CACHE)
+        with h.Session() as session:
+            self.session = session
+            self.x = xwin.Display(session.display)
+            if self.have_audacious:
+                self.aud_env = peers.audacious_env(os.path.join(self.folder, "audacious"),
+                                                   session)
+            if self.have_qmmp:
+                self.qmmp_home = os.path.join(self.folder, "qmmp")
+                self.qmmp_env = peers.qmmp_env(self.qmmp_home, session)
+            for _ in range(self.args.rounds):
+                self.round(files)
 
 
 # The table -----------------------------------------------------------------------------------
@@ -430,142 +446,150 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-def ratio(rows, key, floor):
-    return median([a / b for a, b in zip(rows[key], rows[floor]) if b])
-
-
 def fmt(value, digits=1):
     return "-" if value is None or value != value else f"{value:.{digits}f}"
 
 
-def print_table(rows, args):
+def print_table(bench, load_text):
+    rows, args = bench.rows, bench.args
     m = {k: median(v) for k, v in rows.items()}
-    mode = "offscreen driver" if args.offscreen else "Xvfb + openbox, file opened in the dialog"
-    print(f"medians of {args.rounds} rounds, {args.seconds} s of steady playback each ({mode}); "
-          f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f} at the end")
-    table = [("measure", "Melodeck", "floor", "ratio", "target", "mpv", "Audacious")]
 
-    def row(name, key, floor=None, target="", digits=1, floor_digits=None, compare=("", "")):
+    def ratio(key, floor):
+        return median([a / b for a, b in zip(rows.get(key, []), rows.get(floor, [])) if b])
+
+    mode = ("Qt's offscreen platform, file on the command line" if args.offscreen else
+            "Xvfb + openbox, files chosen in the open dialog")
+    print(f"medians of {args.rounds} rounds, {args.seconds} s of steady playback a window "
+          f"({mode}); {os.cpu_count()} cores, {load_text}")
+    header = ("measure", "Melodeck", "floor", "ratio", "target", "mpv", "Audacious", "qmmp")
+    table = [header]
+    peer_prefixes = ("mpv_", "aud_", "qmmp_")
+
+    def row(name, key, floor=None, target="", digits=1, floor_digits=None, peer=None,
+            difference=False):
         if key not in rows:
             return
-        ratio_text = fmt(ratio(rows, key, floor), 2) + "x" if floor else ""
-        floor_text = fmt(m[floor], floor_digits or digits) if floor else ""
-        table.append((name, fmt(m.get(key), digits), floor_text, ratio_text, target,
-                      fmt(m.get(compare[0]), digits) if compare[0] in m else "",
-                      fmt(m.get(compare[1]), digits) if compare[1] in m else ""))
+        if floor and floor in rows:
+            floor_text = fmt(m[floor], floor_digits or digits)
+            if difference:
+                ratio_text = f"{m[key] - m[floor]:+.1f}"
+            else:
+                ratio_text = fmt(ratio(key, floor), 2) + "x"
+        else:
+            floor_text = ratio_text = ""
+        compared = []
+        for prefix in peer_prefixes:
+            value = m.get(prefix + peer) if peer else None
+            compared.append(fmt(value, digits) if value is not None else "")
+        table.append((name, fmt(m[key], digits), floor_text, ratio_text, target, *compared))
 
-    row("CPU per audio second, playing (ms) / mpg123 -s | pv", "cpu", "pipe", "<= 1.2x", 2,
-        compare=("mpv_cpu", "aud_cpu"))
-    row("decode thread per audio second (ms) / mpg123 -t", "decode", "decode_floor", "<= 1.3x", 2)
-    row("UI thread CPU per display tick (us) / minimal window scrolling", "tick_us",
-        None if args.offscreen else "tick_floor", "<= 50", 1)
-    row("  the same / bare xcb program: timer and one copy a tick", "tick_us",
-        None if args.offscreen else "tick_xcb", "", 1)
-    row("  the same / bare xcb program: timer alone", "tick_us",
-        None if args.offscreen else "tick_xcb_timer", "", 1)
-    row("wake-ups per second, playing / mpg123 -s | pv", "wake_play", "wake_pipe", "<= 25",
-        compare=("mpv_wake", "aud_wake"))
-    row("  of them the UI thread's", "wake_ui")
-    if not args.offscreen:
-        row("wake-ups per second, idle, no file / minimal window scrolling", "wake_idle",
-            "wake_tick_floor", "<= 11")
-        row("audio-device wake-ups per second, paused 5-9 s", "device_paused", None, "0")
-        row("audio-device wake-ups per second, stopped 5-9 s", "device_stopped", None, "0")
-    row("resident memory playing (MiB)", "rss", None, "<= 40", compare=("mpv_rss", "aud_rss"))
-    if not args.offscreen:
-        row("anonymous memory added by the dialog (MiB)", "anon_dialog", None, "", 2)
-        row(f"anonymous memory growth over {args.seconds} s playing (MiB)", "anon_growth",
-            None, "0", 2)
-        row("start-up, exec to window mapped (ms) / minimal Qt window", "start", "start_floor",
-            "<= 1.2x", compare=("", "aud_start"))
-        # Plain, the minimal window loads its font only at its first paint, after the map; the
-        # player sizes its labels to their text before it shows the window, so it pays the
-        # font before the map. This floor pays it there too.
-        row("start-up / minimal Qt window measuring its text before the map", "start",
-            "start_floor_measured", "<= 1.2x")
-        if "aud_start" in m and "start" in m:
-            table.append(("start-up / Audacious", "", "", fmt(ratio(rows, "start", "aud_start"), 2)
-                          + "x", "< 0.6x", "", ""))
-    row("repeat gap (ms of silence)", "gap", None, "< 30")
+    def section(title):
+        table.append((title, "", "", "", "", "", "", ""))
+
+    section("playing, window visible")
+    row("  whole player, CPU ms per audio second / mpg123 -t + bare xcb tick", "cpu",
+        "floors_sum", "<= 1.3x", 2, peer="cpu")
+    row("    the same / mpg123 -s | pv", "cpu", "pipe", "", 2)
+    row("  decode thread, ms per audio second / mpg123 -t", "decode", "decode_floor", "", 2)
+    row("  UI thread per display tick (us) / bare xcb: timer and one copy", "tick_vis",
+        "tick_xcb", "<= 1.2x", peer="tick_vis")
+    row("    the same / bare xcb: timer alone", "tick_vis", "tick_xcb_timer")
+    row("    the same / minimal Qt window scrolling", "tick_vis", "tick_floor")
+    row("  UI thread wake-ups per second", "wake_ui_vis", peer="wake_ui_vis")
+    row("  audio device thread wake-ups per second", "wake_dev")
+    row("  all wake-ups per second / mpg123 -s | pv", "wake", "wake_pipe", peer="wake")
+    section("playing, window minimised")
+    row("  UI thread per display tick (us) / visible", "tick_min", "tick_vis", "<= 0.2x",
+        peer="tick_min")
+    row("  UI thread wake-ups per second / visible", "wake_ui_min", "wake_ui_vis", "<= 2",
+        peer="wake_ui_min")
+    section("playing, window covered by another")
+    row("  UI thread per display tick (us) / visible", "tick_cov", "tick_vis", "<= 0.2x",
+        peer="tick_cov")
+    row("  UI thread wake-ups per second / visible", "wake_ui_cov", "wake_ui_vis", "<= 2",
+        peer="wake_ui_cov")
+    section("quiet")
+    row("  wake-ups per second, idle, no file / minimal Qt window scrolling", "wake_idle",
+        "wake_tick_floor")
+    row("  audio device wake-ups per second, paused 5-8 s", "device_paused", target="0")
+    row("  audio device wake-ups per second, stopped 5-8 s", "device_stopped", target="0")
+    section("memory")
+    row("  resident memory playing (MiB) / minimal Qt window with a label", "rss", "rss_floor",
+        "<= 1.1x", peer="rss")
+    row("  anonymous memory added by the dialog (MiB)", "anon_dialog", digits=2)
+    row("  anonymous memory growth while measured (MiB)", "anon_growth", target="0", digits=2)
+    section("start-up, exec to window mapped (ms)")
+    row("  warm / minimal Qt window measuring its text before the map", "start",
+        "start_floor_measured", "<= 1.0x", peer="start")
+    row("  warm / minimal Qt window", "start", "start_floor")
+    row("  warm / Audacious", "start", "aud_start")
+    row("  cold, page cache dropped / Audacious cold", "start_cold", "aud_start_cold", "<= 0.5x",
+        peer="start_cold")
+    section("Return in the open dialog to the first sound (ms)")
+    for name in FIRST_SOUND_FILES:
+        row(f"  {name}, warm", f"first_{name}_warm", target="<= 150")
+        row(f"  {name}, cold", f"first_{name}_cold", target="<= 150")
+    section("loop silence at the repeat point (ms) / the file's own at its end and start")
+    for name in LOOP_FILES:
+        row(f"  {name}", f"loop_{name}", f"own_{name}", "<= +1.0", difference=True)
+    section(f"open dialog on {DIALOG_FOLDER_FILES} files")
+    row("  longest stall of the UI thread while it lists them (ms)", "dialog_stall",
+        target="<= 100")
+    row("  from asked for to all listed (ms)", "dialog_listed")
+    row("  resident memory while open, added (MiB)", "dialog_rss_open")
+    row("  resident memory after it closed, added (MiB)", "dialog_rss_after", target="<= 0")
+
+    # A section without a row measured in this run is left out.
+    table = [r for i, r in enumerate(table)
+             if any(r[1:]) or (i + 1 < len(table) and any(table[i + 1][1:]))]
+    used = [i for i in range(len(header)) if i < 5 or any(r[i] for r in table[1:])]
+    table = [[r[i] for i in used] for r in table]
     widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
     for r in table:
-        print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in
-                        enumerate(zip(r, widths))).rstrip())
+        if not any(r[1:]):
+            print(r[0])
+            continue
+        print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
+                        for i, (c, w) in enumerate(zip(r, widths))).rstrip())
+    if bench.dialog_stalls:
+        bench.notes.append("the dialog's stalls over 50 ms, length@end in ms, per round: " +
+                           "; ".join(bench.dialog_stalls))
+    for note in bench.notes + ([] if media.can_drop_caches() else
+                               ["cold rows: not root, so only the file's own pages were dropped"
+                                " and cold start-up was not measured"]):
+        print("note: " + note)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=int, default=30)
+    parser.add_argument("--seconds", type=int, default=6)
+    parser.add_argument("--quick", action="store_true", help="one short round")
+    parser.add_argument("--load", action="store_true",
+                        help="run beside stress-ng loading all cores but one")
     parser.add_argument("--offscreen", action="store_true")
-    parser.add_argument("--no-compare", action="store_true", help="leave out mpv and Audacious")
-    parser.add_argument("--only", choices=["tick"], help="playback figures only")
+    parser.add_argument("--no-compare", action="store_true", help="leave out the other players")
+    parser.add_argument("--only", choices=["tick", "dialog"])
     args = parser.parse_args()
-    tick_only = args.only == "tick"
+    if args.quick:
+        args.rounds, args.seconds = 1, 5
     build()
-    binary = os.path.join(BUILD, "melodeck")
-    driver = os.path.join(BUILD, "bench", "melodeck_bench_driver")
-    minimal = os.path.join(BUILD, "bench", "melodeck_minimal_window")
-    xcb_floor = os.path.join(BUILD, "bench", "melodeck_xcb_tick_floor")
-    folder = tempfile.mkdtemp(prefix="melodeck-bench-")
-    warmup = 3
-    have_mpv = shutil.which("mpv") and not args.no_compare and not tick_only
-    have_audacious = shutil.which("audacious") and not args.no_compare and not tick_only
-    rows = {}
-
-    def add(key, value):
-        rows.setdefault(key, []).append(value)
-
+    folder = tempfile.mkdtemp(prefix="melodeck-bench-", dir=BUILD)
+    bench = Bench(args, folder)
+    load_before = os.getloadavg()[0]
     try:
-        mp3, loop = make_input(folder)
-        with h.Session() as session:
-            watcher = None if args.offscreen else MapWatcher(session.display)
-            aud_env = audacious_home(folder, session) if have_audacious else None
-            for _ in range(args.rounds):
-                cpu, wake = floor_pipe(mp3, warmup, args.seconds)
-                add("pipe", cpu)
-                add("wake_pipe", wake)
-                add("decode_floor", floor_decode(mp3))
-                figures = {}
-                if args.offscreen:
-                    play_offscreen(driver, mp3, warmup, args.seconds, figures)
-                else:
-                    play_in_gui(session, binary, mp3, warmup, args.seconds, figures,
-                                quiet_states=not tick_only)
-                    tick, wake = tick_floor(session, minimal, 10)
-                    add("tick_floor", tick)
-                    add("wake_tick_floor", wake)
-                    add("tick_xcb", xcb_tick_floor(session, xcb_floor, 10))
-                    add("tick_xcb_timer", xcb_tick_floor(session, xcb_floor, 10, "--no-draw"))
-                if not args.offscreen and not tick_only:
-                    add("wake_idle", idle_wakeups(session, binary, 10))
-                    player = os.path.join(folder, "start")
-                    os.makedirs(player, exist_ok=True)
-                    add("start", start_up_ms(session, watcher, [binary],
-                                             session.env(player_env(player)), player))
-                    add("start_floor", start_up_ms(session, watcher, [minimal], session.env(),
-                                                   folder))
-                    add("start_floor_measured",
-                        start_up_ms(session, watcher, [minimal, "--measure"], session.env(),
-                                    folder))
-                    if have_audacious:
-                        add("aud_start", start_up_ms(session, watcher, ["audacious"], aud_env,
-                                                     folder))
-                for key, value in figures.items():
-                    add(key, value)
-                if have_mpv:
-                    cpu, wake, rss = mpv_playing(mp3, warmup, args.seconds)
-                    add("mpv_cpu", cpu)
-                    add("mpv_wake", wake)
-                    add("mpv_rss", rss)
-                if have_audacious and not args.offscreen:
-                    cpu, wake, rss = audacious_playing(aud_env, mp3, warmup, args.seconds)
-                    add("aud_cpu", cpu)
-                    add("aud_wake", wake)
-                    add("aud_rss", rss)
-                if not tick_only:
-                    add("gap", repeat_gap_ms(driver, loop, folder))
-        print_table(rows, args)
+        if args.load:
+            workers = max(1, os.cpu_count() - 1)
+            with procs.Load(workers):
+                bench.run()
+                load_after = os.getloadavg()[0]
+            load_text = (f"beside stress-ng --cpu {workers}: load {load_before:.1f} at the start, "
+                         f"{load_after:.1f} at the end")
+        else:
+            bench.run()
+            load_text = (f"load {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the "
+                         f"end")
+        print_table(bench, load_text)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/FileOpenDialogIcons.h"
 #include "platform/MemoryTrim.h"
 #include "platform/media/AudioLibrary.h"
 
@@ -75,7 +76,9 @@ bool FileOpenDialog::ShowOpen() {
 }
 
 bool FileOpenDialog::runDialog() {
+    FileOpenDialogIcons icons;  // outlives the dialog, which uses it to the end
     OpenDialog dialog(owner_, DialogTitle);
+    dialog.setIconProvider(&icons);
     // Qt's own dialog everywhere: the same look and Czech texts on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

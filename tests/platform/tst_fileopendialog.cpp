@@ -1,9 +1,12 @@
 // The open dialog's filters as the user sees and uses them.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/FileOpenDialog.h"
+#include "platform/FileOpenDialogIcons.h"
 
 namespace {
 
@@ -43,6 +47,8 @@ class TestFileOpenDialog : public QObject {
 private slots:
     void filtersListWhatTheyName();
     void returnInTheCompletionListLeavesNoPopupOpen();
+    void entriesOfOneKindShareQtsTypeName_data();
+    void entriesOfOneKindShareQtsTypeName();
 };
 
 void TestFileOpenDialog::filtersListWhatTheyName() {
@@ -132,6 +138,41 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     QVERIFY(completionShown);
     QVERIFY(!popupOpenAtHide);
     QCOMPARE(dialog.FileName, folder.filePath(QStringLiteral("song.mp3")));
+}
+
+void TestFileOpenDialog::entriesOfOneKindShareQtsTypeName_data() {
+    QTest::addColumn<QStringList>("names");  // made in this order; a trailing slash: a folder
+    QTest::addColumn<QString>("expected");   // empty: what Qt's own provider says of the last
+    QTest::newRow("a suffix, any letter case") << QStringList{"one.mp3", "TWO.MP3"} << QString();
+    QTest::newRow("folders, also one named like a file")
+        << QStringList{"Music/", "album.mp3/"} << QString();
+    QTest::newRow("a file named like the folder before it")
+        << QStringList{"album.mp3/", "song.mp3"} << QString();
+    QTest::newRow("no suffix") << QStringList{"README", "LICENSE"}
+                               << QCoreApplication::translate("QAbstractFileIconProvider", "File");
+}
+
+// The open dialog's list names each entry's type once per kind of entry: every entry gets
+// what Qt's own provider says of its kind.
+void TestFileOpenDialog::entriesOfOneKindShareQtsTypeName() {
+    QFETCH(QStringList, names);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const platform::FileOpenDialogIcons icons;
+    QString last;
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir(folder.path()).mkdir(name.chopped(1)));
+        } else {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        last = icons.type(QFileInfo(folder.filePath(name)));
+    }
+    if (expected.isEmpty())
+        expected = QFileIconProvider().type(QFileInfo(folder.filePath(names.back())));
+    QCOMPARE(last, expected);
+    QVERIFY(!icons.icon(QFileInfo(folder.filePath(names.back()))).isNull());
 }
 
 QTEST_MAIN(TestFileOpenDialog)
