@@ -11,7 +11,7 @@ without a window), a bare xcb program that pays only the 100 ms timer and one co
 a tick (the least any program can pay for the display tick; with --no-draw the timer alone),
 a minimal Qt window scrolling a line (the toolkit's tick), the minimal Qt window with a label
 (memory, start-up) and the same measuring its text before the map (warm start-up).
-Peers, when installed (bench/install-peers.sh): Audacious and qmmp, each with its skinned
+Peers, when installed (scripts/install-deps.sh bench): Audacious and qmmp, each with its skinned
 interface, and mpv.
 
 Rows: the player playing visible, minimised and fully covered by another window (UI thread

@@ -30,10 +30,10 @@ import harness as h  # noqa: E402
 
 
 def player_bench():
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "player_bench", os.path.join(ROOT, "bench", "player-bench.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -2,6 +2,9 @@
 # Installs the Debian packages Melodeck needs that are not installed yet.
 #   install-deps.sh run   what building and running the player needs
 #   install-deps.sh test  that, plus what the test suite and the benchmarks need
+#   install-deps.sh bench that, plus what bench/player-bench.py runs beside the player: the
+#                         players it is compared with (Audacious and qmmp, each with its skinned
+#                         interface), the load it can run beside (stress-ng) and xterm
 set -euo pipefail
 
 run_packages=(
@@ -20,10 +23,13 @@ test_packages=(
     libutfcpp-dev  # TagLib from source for fuzz/build-libs-fuzz.sh
 )
 
+bench_packages=(audacious audacious-plugins qmmp stress-ng xterm)
+
 packages=("${run_packages[@]}")
-if [[ "${1:-run}" == test ]]; then
-    packages+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

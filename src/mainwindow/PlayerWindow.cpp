@@ -247,10 +247,6 @@ void PlayerWindow::setTimesVisible(platform::Flag visible) {
         time->setVisibleFlag(visible);
 }
 
-bool PlayerWindow::timesVisible() const {
-    return controls_.positionTime().Visible();
-}
-
 void PlayerWindow::setPositionBarEnabled(bool enabled) {
     controls_.PB->setEnabled(enabled);
 }

@@ -72,7 +72,6 @@ public:
     // The length time and the bar's maximum, in seconds.
     void showLength(const QString& time, float seconds);
     void setTimesVisible(platform::Flag visible);
-    bool timesVisible() const;
     // Without a file the bar stays in view, but takes no pointer input.
     void setPositionBarEnabled(bool enabled);
     // The status line shows the volume.

@@ -82,10 +82,6 @@ const MenuItemRow& menuRow(MenuItem item) {
     return kRows.front();  // unreachable: every item has a row
 }
 
-bool isSeparator(MenuItem item) {
-    return menuRow(item).kind != MenuItemRow::Command;
-}
-
 const std::array<MenuSwitchRow, kMenuSwitchCount>& menuSwitchRows() {
     return kSwitchRows;
 }

@@ -57,7 +57,6 @@ struct MenuItemRow {
 // The rows in the order they stand on screen.
 const std::array<MenuItemRow, kMenuItemCount>& menuRows();
 const MenuItemRow& menuRow(MenuItem item);
-bool isSeparator(MenuItem item);
 
 struct MenuSwitchRow {
     MenuSwitch box;

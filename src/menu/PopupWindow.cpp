@@ -26,8 +26,8 @@ PopupWindow::~PopupWindow() = default;
 
 namespace {
 
-// What assistive technology is told of an item: a greyed item is disabled, the highlighted
-// one is the current item.
+// What assistive technology is told of an item: the highlighted one is the current item (the
+// menu view tells which items can be used).
 void describeItem(platform::Label& label, bool command) {
     using platform::Accessibility;
     if (!command) {
@@ -35,7 +35,6 @@ void describeItem(platform::Label& label, bool command) {
         return;
     }
     label.accessible.role = Accessibility::MenuItem;
-    label.accessible.enabled = [&label] { return label.ForeColor() != kDisabledColour; };
     label.accessible.current = [&label] { return label.BackColor() == kHighlightColour; };
 }
 
@@ -77,10 +76,6 @@ void PopupWindow::setFileItemsEnabled(bool enabled) {
         if (row.needsFile)
             controls_.item(row.item).setForeColor(enabled ? kEnabledColour : kDisabledColour);
     }
-}
-
-bool PopupWindow::fileItemsEnabled() const {
-    return controls_.item(MenuItem::Properties).ForeColor() != kDisabledColour;
 }
 
 }  // namespace menu

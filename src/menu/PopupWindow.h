@@ -51,7 +51,6 @@ public:
 
     // Greys the items that need a file, or shows them as clickable again.
     void setFileItemsEnabled(bool enabled);
-    bool fileItemsEnabled() const;
 
 private:
     void buildItems();
