@@ -1,7 +1,10 @@
 """A position stored at scale 1 and a start at QT_SCALE_FACTOR=2 on a 1280 x 1024 screen: the
 window (674 x 672 screen pixels then) opens wholly on the screen, moved the least distance,
-and the file keeps the stored position until the player saves its own."""
+and the file keeps the stored position until the player saves its own: the placement is no
+change of the user's, so it starts no early save."""
 
+import os
+import time
 import unittest
 
 import harness as h
@@ -32,6 +35,14 @@ class ScaledStartTest(unittest.TestCase):
             # Half the screen in logical pixels (640 x 512) less the window (337 x 336): the
             # window moves left and up to the screen's edges and no further.
             self.assertEqual((x, y), ((640 - 337) * SCALE, (512 - 336) * SCALE))
+            # A change of the user's is saved 1.5 s after it; the placement must not be, so the
+            # file is watched well past that.
+            stored = os.stat(player.settings_path).st_mtime_ns
+            deadline = time.monotonic() + 4
+            while time.monotonic() < deadline:
+                self.assertEqual(os.stat(player.settings_path).st_mtime_ns, stored,
+                                 "the placement was saved before the end")
+                time.sleep(0.1)
             self.assertEqual(player.settings()["left"], "7072.5")
             self.assertEqual(player.settings()["top"], "5160")
             player.terminate()
