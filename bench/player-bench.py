@@ -4,7 +4,7 @@ real dialog, the display scrolling as a user sees it, and beside it, in the same
 floors it is measured against and the players people use.
 
     bench/player-bench.py [--rounds N] [--seconds S] [--quick] [--load] [--no-compare]
-                          [--only tick|dialog] [--offscreen]
+                          [--only tick|dialog|loop] [--offscreen]
 
 Floors: `mpg123 -t` (decoding alone), mpg123 decoding into a pipe paced by pv (a player
 without a window), a bare xcb program that pays only the 100 ms timer and one copy of a strip
@@ -25,7 +25,8 @@ warm; the open dialog on a folder of 50 000 files (its longest stall of the UI t
 A ratio is the median of the ratios taken within each round, so a machine busy with other
 work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (all cores but
 one), which the benchmark starts and ends. --quick is one short round. --only tick measures
-playback alone (the three window states and the floors), --only dialog the open dialog.
+playback alone (the three window states and the floors), --only dialog the open dialog,
+--only loop the silence at the repeat point.
 --offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
 import os
@@ -409,6 +410,9 @@ class Bench:
         if only == "dialog":
             self.dialog()
             return
+        if only == "loop":
+            self.loops(files)
+            return
         mp3 = files["music-3min.mp3"]
         self.floors(mp3)
         if self.args.offscreen:
@@ -569,7 +573,7 @@ def main():
                         help="run beside stress-ng loading all cores but one")
     parser.add_argument("--offscreen", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out the other players")
-    parser.add_argument("--only", choices=["tick", "dialog"])
+    parser.add_argument("--only", choices=["tick", "dialog", "loop"])
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 5
