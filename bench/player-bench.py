@@ -82,6 +82,7 @@ class Bench:
         self.rows = {}
         self.notes = []
         self.dialog_stalls = []  # per round, the dialog's gaps over 50 ms as length@end
+        self.loop_gains = set()  # the player's gain as its loop outputs show it
         self.binary = os.path.join(BUILD, "melodeck")
         self.session = None
         self.x = None
@@ -362,23 +363,24 @@ class Bench:
                 os.remove(out)
             env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **player_env(folder))
             env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
-            length, own_start, own_end = media.own_silence(files[name])
+            levels = media.decoded_levels(files[name])
             proc = subprocess.Popen([executable, files[name]], env=env, cwd=folder,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            running.append((name, proc, out, length, own_start, own_end))
+            running.append((name, proc, out, levels))
         try:
-            for name, proc, out, length, own_start, own_end in running:
+            for name, proc, out, levels in running:
                 # The first pass, the loop and half a second past it.
-                wanted = (length * 2 + media.RATE) * 8
+                wanted = (len(levels) * 2 + media.RATE) * 8
                 h.wait_until(lambda: os.path.exists(out) and os.path.getsize(out) > wanted,
                              timeout=40, message=f"{name} to loop")
         finally:
             for _, proc, *_ in running:
                 procs.stop(proc)
-        for name, _, out, length, own_start, own_end in running:
-            loop, own = media.loop_silence_ms(out, length, own_start, own_end)
+        for name, _, out, levels in running:
+            loop, own, gain = media.loop_silence_ms(out, levels)
             self.add(f"loop_{name}", loop)
             self.add(f"own_{name}", own)
+            self.loop_gains.add(f"{gain:.3f}")
 
     # The open dialog on a big folder ---------------------------------------------------------
 
@@ -533,7 +535,8 @@ def print_table(bench, load_text):
     for name in FIRST_SOUND_FILES:
         row(f"  {name}, warm", f"first_{name}_warm", target="<= 150")
         row(f"  {name}, cold", f"first_{name}_cold", target="<= 150")
-    section("loop silence at the repeat point (ms) / the file's own at its end and start")
+    section("loop silence at the repeat point (ms) / the file's own at its end and start, "
+            "at the same volume")
     for name in LOOP_FILES:
         row(f"  {name}", f"loop_{name}", f"own_{name}", "<= +1.0", difference=True)
     section(f"open dialog on {DIALOG_FOLDER_FILES} files")
@@ -555,6 +558,10 @@ def print_table(bench, load_text):
             continue
         print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
                         for i, (c, w) in enumerate(zip(r, widths))).rstrip())
+    if bench.loop_gains:
+        bench.notes.append("loop rows: the player at the volume it starts with, heard at gain " +
+                           ", ".join(sorted(bench.loop_gains)) + "; the file's own silence is "
+                           "mpg123's decode at that gain")
     if bench.dialog_stalls:
         bench.notes.append("the dialog's stalls over 50 ms, length@end in ms, per round: " +
                            "; ".join(bench.dialog_stalls))
