@@ -4,7 +4,7 @@ real dialog, the display scrolling as a user sees it, and beside it, in the same
 floors it is measured against and the players people use.
 
     bench/player-bench.py [--rounds N] [--seconds S] [--quick] [--load] [--no-compare]
-                          [--only tick|dialog] [--offscreen]
+                          [--only tick|dialog|loop] [--offscreen]
 
 Floors: `mpg123 -t` (decoding alone), mpg123 decoding into a pipe paced by pv (a player
 without a window), a bare xcb program that pays only the 100 ms timer and one copy of a strip
@@ -25,7 +25,8 @@ warm; the open dialog on a folder of 50 000 files (its longest stall of the UI t
 A ratio is the median of the ratios taken within each round, so a machine busy with other
 work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (all cores but
 one), which the benchmark starts and ends. --quick is one short round. --only tick measures
-playback alone (the three window states and the floors), --only dialog the open dialog.
+playback alone (the three window states and the floors), --only dialog the open dialog,
+--only loop the silence at the repeat point.
 --offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
 import os
@@ -81,6 +82,7 @@ class Bench:
         self.rows = {}
         self.notes = []
         self.dialog_stalls = []  # per round, the dialog's gaps over 50 ms as length@end
+        self.loop_gains = set()  # the player's gain as its loop outputs show it
         self.binary = os.path.join(BUILD, "melodeck")
         self.session = None
         self.x = None
@@ -361,23 +363,24 @@ class Bench:
                 os.remove(out)
             env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **player_env(folder))
             env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
-            length, own_start, own_end = media.own_silence(files[name])
+            levels = media.decoded_levels(files[name])
             proc = subprocess.Popen([executable, files[name]], env=env, cwd=folder,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            running.append((name, proc, out, length, own_start, own_end))
+            running.append((name, proc, out, levels))
         try:
-            for name, proc, out, length, own_start, own_end in running:
+            for name, proc, out, levels in running:
                 # The first pass, the loop and half a second past it.
-                wanted = (length * 2 + media.RATE) * 8
+                wanted = (len(levels) * 2 + media.RATE) * 8
                 h.wait_until(lambda: os.path.exists(out) and os.path.getsize(out) > wanted,
                              timeout=40, message=f"{name} to loop")
         finally:
             for _, proc, *_ in running:
                 procs.stop(proc)
-        for name, _, out, length, own_start, own_end in running:
-            loop, own = media.loop_silence_ms(out, length, own_start, own_end)
+        for name, _, out, levels in running:
+            loop, own, gain = media.loop_silence_ms(out, levels)
             self.add(f"loop_{name}", loop)
             self.add(f"own_{name}", own)
+            self.loop_gains.add(f"{gain:.3f}")
 
     # The open dialog on a big folder ---------------------------------------------------------
 
@@ -408,6 +411,9 @@ class Bench:
         only = self.args.only
         if only == "dialog":
             self.dialog()
+            return
+        if only == "loop":
+            self.loops(files)
             return
         mp3 = files["music-3min.mp3"]
         self.floors(mp3)
@@ -529,7 +535,8 @@ def print_table(bench, load_text):
     for name in FIRST_SOUND_FILES:
         row(f"  {name}, warm", f"first_{name}_warm", target="<= 150")
         row(f"  {name}, cold", f"first_{name}_cold", target="<= 150")
-    section("loop silence at the repeat point (ms) / the file's own at its end and start")
+    section("loop silence at the repeat point (ms) / the file's own at its end and start, "
+            "at the same volume")
     for name in LOOP_FILES:
         row(f"  {name}", f"loop_{name}", f"own_{name}", "<= +1.0", difference=True)
     section(f"open dialog on {DIALOG_FOLDER_FILES} files")
@@ -551,6 +558,10 @@ def print_table(bench, load_text):
             continue
         print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
                         for i, (c, w) in enumerate(zip(r, widths))).rstrip())
+    if bench.loop_gains:
+        bench.notes.append("loop rows: the player at the volume it starts with, heard at gain " +
+                           ", ".join(sorted(bench.loop_gains)) + "; the file's own silence is "
+                           "mpg123's decode at that gain")
     if bench.dialog_stalls:
         bench.notes.append("the dialog's stalls over 50 ms, length@end in ms, per round: " +
                            "; ".join(bench.dialog_stalls))
@@ -569,7 +580,7 @@ def main():
                         help="run beside stress-ng loading all cores but one")
     parser.add_argument("--offscreen", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out the other players")
-    parser.add_argument("--only", choices=["tick", "dialog"])
+    parser.add_argument("--only", choices=["tick", "dialog", "loop"])
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 5

@@ -172,30 +172,46 @@ def silent_runs(levels):
     return runs
 
 
-def own_silence(mp3):
-    """(frames, silent frames at its start, at its end) of the file as mpg123 decodes it
-    (gapless, as the player is asked to be)."""
-    data = subprocess.run(["mpg123", "-q", "--gapless", "-e", "f32", "-s", mp3], check=True,
-                          capture_output=True).stdout
-    levels = frames(data)
-    start = next((i for i, v in enumerate(levels) if v >= SILENT), len(levels))
-    end = next((i for i, v in enumerate(reversed(levels)) if v >= SILENT), len(levels))
-    return len(levels), start, end
+def decoded_levels(mp3):
+    """Per frame, the level of the file as mpg123 decodes it at full scale (gapless, as the
+    player is asked to be)."""
+    return frames(subprocess.run(["mpg123", "-q", "--gapless", "-e", "f32", "-s", mp3],
+                                 check=True, capture_output=True).stdout)
 
 
-def loop_silence_ms(output, length, own_start, own_end):
+def own_silence(levels, gain=1.0):
+    """(silent frames at its start, at its end) of the decoded file heard at `gain`: below
+    full volume more of its quiet edges fall under half a 16-bit step."""
+    start = next((i for i, v in enumerate(levels) if v * gain >= SILENT), len(levels))
+    end = next((i for i, v in enumerate(reversed(levels)) if v * gain >= SILENT), len(levels))
+    return start, end
+
+
+def loop_silence_ms(output, levels):
     """(the longest silence around the first loop point in the disk driver's output, the
-    file's own silence at its end and start), both in ms; nan when the output holds no loop."""
+    file's own silence at its end and start as heard at the player's volume, both in ms; that
+    gain); nans when the output holds no loop. The file is a steady tone, so the gain is the
+    ratio of the peaks over the middle of a pass."""
+    nothing = float("nan"), float("nan"), float("nan")
     with open(output, "rb") as f:
-        levels = frames(f.read())
-    first = next((i for i, v in enumerate(levels) if v >= SILENT), None)
-    if first is None:
-        return float("nan"), float("nan")
-    # The pass that starts with the first sound ends about a file's length later.
+        heard = frames(f.read())
+    first = next((i for i, v in enumerate(heard) if v >= SILENT), None)
+    length = len(levels)
+    if first is None or not length:
+        return nothing
+    # The pass that starts with the first sound; its middle half is clear of the fade-in.
+    pass_start = max(0, first - own_silence(levels)[0])
+    middle = slice(length // 4, length * 3 // 4)
+    peak = max(levels[middle], default=0)
+    heard_middle = heard[pass_start + length // 4:pass_start + length * 3 // 4]
+    if not peak or len(heard_middle) < length // 2:
+        return nothing
+    gain = max(heard_middle) / peak
+    own_start, own_end = own_silence(levels, gain)
     loop_point = first + length - own_start
-    near = [n for s, n in silent_runs(levels[first:])
+    near = [n for s, n in silent_runs(heard[first:])
             if abs(first + s - loop_point) < RATE // 2 or
             (first + s <= loop_point <= first + s + n)]
-    if not near and len(levels) < loop_point + RATE // 2:
-        return float("nan"), float("nan")
-    return max(near, default=0) * 1000 / RATE, (own_start + own_end) * 1000 / RATE
+    if not near and len(heard) < loop_point + RATE // 2:
+        return nothing
+    return max(near, default=0) * 1000 / RATE, (own_start + own_end) * 1000 / RATE, gain
