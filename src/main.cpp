@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileStatus.h"
 #include "platform/InstanceHandoff.h"
+#include "platform/controls/Picture.h"
 #include "platform/media/NativePath.h"
 
 namespace {
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     platform::setUpApplication();
     // On a worker thread while the windows are made; the main window takes it when shown.
     platform::startRenderingAppIcon();
+    // Also elsewhere: the skin and the buttons, read while the windows measure their texts.
+    platform::Picture::startParsing(QStringLiteral(":/assets"));
 
     core::Program program;
     platform::onEndRequested([&program] { program.Shutdown(); });
@@ -88,5 +91,6 @@ int main(int argc, char** argv) {
                      [&instance] { instance.withdraw(); });
     const int status = QApplication::exec();
     platform::finishRenderingAppIcon();
+    platform::Picture::finishParsing();
     return status;
 }

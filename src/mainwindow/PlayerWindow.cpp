@@ -49,9 +49,11 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     setCaption(player::kAppTitle);
     setIconWhenShown(platform::renderedAppIconSizes);
     setBackColor(0x00000000);
-    setPicture(asset("skin"));
     setClientSize(kWidth, kHeight);
+    // The display first: its labels load the fonts as they measure their texts, which is
+    // long enough for the pictures to be read meanwhile (see main).
     buildDisplay();
+    setPicture(asset("skin"));
     buildImages();
     buildButtons();
     buildTimeLine();

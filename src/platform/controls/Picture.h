@@ -18,6 +18,14 @@ public:
     Picture() = default;
     static Picture fromResource(const QString& name);
 
+    // Parses every picture of a resource folder (":/assets") on a worker thread, while the
+    // UI thread goes on building windows; fromResource takes a picture from there, waiting
+    // for the worker if need be. Needs the application object.
+    static void startParsing(const QString& folder);
+    // Waits for the worker and drops what no picture took (at the end, before the
+    // application object goes).
+    static void finishParsing();
+
     bool isNull() const { return !data_; }
     QString name() const;
     QSize size() const;  // pixels
