@@ -9,6 +9,7 @@
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
 #include "platform/FileStatus.h"
+#include "platform/FontConfiguration.h"
 #include "platform/InstanceHandoff.h"
 #include "platform/controls/Picture.h"
 #include "platform/media/NativePath.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     const platform::LaunchRequest launch{platform::nativePath(command.file),
                                          platform::launchActivationFromEnvironment()};
 
+    // Elsewhere while the application object connects to the display.
+    platform::startReadingFontConfiguration();
     platform::preferX11Platform();
     platform::chooseToolkitOptions();
     // Qt sees the program's name only: the arguments were read above, and one that Qt takes
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     // The desktop entry's name, by which the session ties the window to it.
     QApplication::setDesktopFileName(QStringLiteral("melodeck"));
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::finishReadingFontConfiguration();
     platform::setUpApplication();
     // On a worker thread while the windows are made; the main window takes it when shown.
     platform::startRenderingAppIcon();
