@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     // On a worker thread while the windows are made; the main window takes it when shown.
     platform::startRenderingAppIcon();
     // Also elsewhere: the skin and the buttons, read while the windows measure their texts.
-    platform::Picture::startParsing(QStringLiteral(":/assets"));
+    platform::Picture::startParsing(mainwindow::PlayerWindow::picturesAtStart());
 
     core::Program program;
     platform::onEndRequested([&program] { program.Shutdown(); });

@@ -1,7 +1,6 @@
 #include "platform/controls/Picture.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -33,11 +32,9 @@ Parsing& parsing() {
     return state;
 }
 
-ParsedPictures parseFolder(const QString& folder, QThread* owner) {
+ParsedPictures parse(const QStringList& names, QThread* owner) {
     ParsedPictures parsed;
-    QDirIterator entries(folder, {QStringLiteral("*.svg")}, QDir::Files);
-    while (entries.hasNext()) {
-        const QString name = entries.next();
+    for (const QString& name : names) {
         auto renderer = std::make_unique<QSvgRenderer>(name);
         // Handed to the thread that draws with it.
         renderer->moveToThread(owner);
@@ -60,12 +57,12 @@ std::unique_ptr<QSvgRenderer> parsedRenderer(const QString& name) {
 
 }  // namespace
 
-void Picture::startParsing(const QString& folder) {
+void Picture::startParsing(const QStringList& names) {
     Parsing& state = parsing();
     if (state.running.valid() || !state.parsed.empty())
         return;
     state.running =
-        std::async(std::launch::async, parseFolder, folder, QCoreApplication::instance()->thread());
+        std::async(std::launch::async, parse, names, QCoreApplication::instance()->thread());
 }
 
 void Picture::finishParsing() {
