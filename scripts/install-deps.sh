@@ -11,7 +11,7 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
     qt6-translations-l10n
-    libmpg123-dev libtag1-dev libsdl2-dev libxcb1-dev
+    libmpg123-dev libtag1-dev libsdl2-dev libxcb1-dev libfontconfig-dev
     fonts-liberation
 )
 test_packages=(

@@ -9,7 +9,9 @@
 #include "platform/AppIcon.h"
 #include "platform/Desktop.h"
 #include "platform/FileStatus.h"
+#include "platform/FontConfiguration.h"
 #include "platform/InstanceHandoff.h"
+#include "platform/controls/Picture.h"
 #include "platform/media/NativePath.h"
 
 namespace {
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     const platform::LaunchRequest launch{platform::nativePath(command.file),
                                          platform::launchActivationFromEnvironment()};
 
+    // Elsewhere while the application object connects to the display.
+    platform::startReadingFontConfiguration();
     platform::preferX11Platform();
     platform::chooseToolkitOptions();
     // Qt sees the program's name only: the arguments were read above, and one that Qt takes
@@ -72,9 +76,12 @@ int main(int argc, char** argv) {
     // The desktop entry's name, by which the session ties the window to it.
     QApplication::setDesktopFileName(QStringLiteral("melodeck"));
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::finishReadingFontConfiguration();
     platform::setUpApplication();
     // On a worker thread while the windows are made; the main window takes it when shown.
     platform::startRenderingAppIcon();
+    // Also elsewhere: the skin and the buttons, read while the windows measure their texts.
+    platform::Picture::startParsing(mainwindow::PlayerWindow::picturesAtStart());
 
     core::Program program;
     platform::onEndRequested([&program] { program.Shutdown(); });
@@ -88,5 +95,6 @@ int main(int argc, char** argv) {
                      [&instance] { instance.withdraw(); });
     const int status = QApplication::exec();
     platform::finishRenderingAppIcon();
+    platform::Picture::finishParsing();
     return status;
 }

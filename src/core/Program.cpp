@@ -1,7 +1,6 @@
 #include "core/Program.h"
 
 #include <QCoreApplication>
-#include <QStorageInfo>
 #include <QTimer>
 
 #include "adaptors/MediaControls.h"
@@ -15,6 +14,7 @@
 #include "menu/PopupWindow.h"
 #include "platform/Desktop.h"
 #include "platform/ProcessMarker.h"
+#include "platform/ProgramFolder.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 
@@ -56,7 +56,7 @@ void Program::Form_Load() {
     model_->applyStartSettings();
 
     // The first folder of the file dialog: the root of the file system holding the program.
-    player.CD.InitDir = QStorageInfo(platform::programFolder()).rootPath();
+    player.CD.InitDir = platform::programFileSystemRoot();
 
     player.restartStrip();
     player.fitStripToInfo();

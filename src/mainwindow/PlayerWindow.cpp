@@ -23,8 +23,12 @@ QString volumeStatusText(const QString& level) {
     return level + QStringLiteral("% hlasitost");
 }
 
+QString assetName(const char* name) {
+    return QStringLiteral(":/assets/%1.svg").arg(QLatin1String(name));
+}
+
 Picture asset(const char* name) {
-    return Picture::fromResource(QStringLiteral(":/assets/%1.svg").arg(QLatin1String(name)));
+    return Picture::fromResource(assetName(name));
 }
 
 struct ButtonLayout {
@@ -49,9 +53,11 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
     setCaption(player::kAppTitle);
     setIconWhenShown(platform::renderedAppIconSizes);
     setBackColor(0x00000000);
-    setPicture(asset("skin"));
     setClientSize(kWidth, kHeight);
+    // The display first: its labels load the fonts as they measure their texts, which is
+    // long enough for the pictures to be read meanwhile (see main).
     buildDisplay();
+    setPicture(asset("skin"));
     buildImages();
     buildButtons();
     buildTimeLine();
@@ -59,6 +65,18 @@ PlayerWindow::PlayerWindow() : Window(MainWindow), CD(this) {
 }
 
 PlayerWindow::~PlayerWindow() = default;
+
+QStringList PlayerWindow::picturesAtStart() {
+    QStringList names{assetName("skin"), assetName("speaker"),
+                      platform::ImageList::resourceName(displayMarkPicture(Button::Stop)),
+                      assetName("badge")};
+    // The buttons' looks of a player with no file, as start-up shows them.
+    for (Button button : kTransportButtons)
+        names << platform::ImageList::resourceName(buttonPicture(button, ButtonLook::NoFile));
+    for (Button button : {Button::Minimize, Button::Close})
+        names << platform::ImageList::resourceName(buttonPicture(button, ButtonLook::Normal));
+    return names;
+}
 
 // What assistive technology is told; the wiring adds what pressing a control does.
 void PlayerWindow::describeControls() {

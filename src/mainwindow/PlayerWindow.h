@@ -24,6 +24,10 @@ public:
     PlayerWindow();
     ~PlayerWindow() override;
 
+    // The pictures the window shows when it is first shown, in the order it takes them, so
+    // that they can be read beforehand (Picture::startParsing).
+    static QStringList picturesAtStart();
+
     // The window's controls. The window's own folder, the wiring and the tests reach them
     // here; everything else uses the operations below.
     struct Controls {

@@ -104,10 +104,6 @@ bool modalWindowOpen() {
     return QApplication::activeModalWidget() != nullptr;
 }
 
-QString programFolder() {
-    return QCoreApplication::applicationDirPath();
-}
-
 namespace {
 
 QSize screenPixels() {

@@ -24,7 +24,6 @@ void processEvents();
 // Whether a modal dialog or message box is waiting for the user.
 bool modalWindowOpen();
 
-QString programFolder();
 Twips screenWidth();
 Twips screenHeight();
 float twipsPerPixelX();

@@ -1,14 +1,13 @@
 #include "platform/SettingsLocation.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/InstallLayout.h"
+#include "platform/ProgramFolder.h"
+#include "platform/media/NativePath.h"
 
 namespace platform {
 namespace {
@@ -27,10 +26,20 @@ bool isSystemSoftwareFolder(const QString& folder) {
 bool folderWritable(const QString& folder) {
     if (folder.isEmpty())
         return false;
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = nativePath(folder);
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && (info.st_mode & 0222) != 0 &&
            ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::stat(nativePath(path).constData(), &info) == 0;
+}
+
+// An environment variable naming a folder, its bytes kept; "" when unset.
+QString folderVariable(const char* name) {
+    return pathFromNative(qgetenv(name));
 }
 
 }  // namespace
@@ -61,12 +70,11 @@ QString settingsFilePathFor(const SettingsLocationFacts& facts) {
 
 QString settingsFilePath() {
     SettingsLocationFacts facts;
-    facts.programFolder = QCoreApplication::applicationDirPath();
+    facts.programFolder = programFolder();
     facts.programFolderWritable = folderWritable(facts.programFolder);
-    facts.fileInProgramFolder =
-        QFileInfo::exists(joinFolderAndFile(facts.programFolder, kFileName));
-    facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    facts.home = QDir::homePath();
+    facts.fileInProgramFolder = exists(joinFolderAndFile(facts.programFolder, kFileName));
+    facts.xdgConfigHome = folderVariable("XDG_CONFIG_HOME");
+    facts.home = qEnvironmentVariableIsEmpty("HOME") ? QDir::homePath() : folderVariable("HOME");
     facts.installedCopy = !installedDataFolder().isEmpty();
     return settingsFilePathFor(facts);
 }

@@ -11,7 +11,8 @@ namespace platform {
 // program in a read-only folder keeps its settings too. That folder may not exist yet; writing the
 // file creates it. The program's folder counts as writable only when its mode bits allow it as
 // well (so root does not write into a 0555 folder either), and never when it lies in /usr, the
-// system's installed software. Needs the application object, which knows the program's folder.
+// system's installed software. The path is in the form of pathFromNative (media/NativePath.h),
+// so a folder whose name is not UTF-8 is named exactly; open it through nativePath().
 QString settingsFilePath();
 
 // The facts settingsFilePath() decides on, gathered from the system.

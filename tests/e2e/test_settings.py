@@ -88,6 +88,43 @@ class SettingsTest(unittest.TestCase):
             finally:
                 os.chmod(player.folder, 0o755)
 
+    def test_a_copy_in_a_folder_named_in_latin1_keeps_its_settings_beside_itself(self):
+        with h.Session() as session:
+            # "Café player" as an old disk names it: a byte that is not UTF-8.
+            folder = os.path.join(session.tmp, os.fsdecode("Caf\xe9 player".encode("latin-1")))
+            os.makedirs(folder)
+            first = session.player(folder=folder)
+            first.start()
+            first.window()
+            first.click_control(h.VOLUME)
+            h.wait_until(lambda: first.settings().get("volume") == "60",
+                         message="the change saved beside the program")
+            first.terminate()
+            self.assertEqual(first.wait_exit(), 0, first.output())
+            self.assertEqual(first.settings_keys_in_order(), ["Left", "Top", "OnTop", "Repeat", "Volume"])
+            self.assertEqual(first.settings()["volume"], "60")
+            # Nowhere else: not in the configuration folder, nor in a folder of a mangled name.
+            self.assertFalse(os.path.exists(os.path.join(folder, "config", "melodeck")))
+            self.assertEqual([n for n in os.listdir(session.tmp) if "\ufffd" in n], [])
+
+            saved = first.settings()
+            with open(first.settings_path, encoding="utf-8") as f:
+                text = f.read()
+            with open(first.settings_path, "w", encoding="utf-8") as f:
+                f.write(text.replace("Left=" + saved["left"], "Left=1500")
+                            .replace("Top=" + saved["top"], "Top=1200"))
+            second = session.player(folder=folder)
+            second.start()
+            window = second.window()
+            self.assertEqual(session.geometry(window)[:2], (100, 80))
+            # One step up from the 60 read back.
+            second.click_control(h.VOLUME)
+            h.wait_until(lambda: second.settings().get("volume") == "70",
+                         message="the next run's change saved over what it read")
+            second.terminate()
+            self.assertEqual(second.wait_exit(), 0, second.output())
+            self.assertEqual(second.settings()["left"], "1500")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -10,10 +10,13 @@ Picture ImageList::ListImages(int index) const {
     // Read on first use: start-up needs only a few of the pictures.
     Picture& picture = pictures_[static_cast<size_t>(index - 1)];
     if (picture.isNull()) {
-        picture = Picture::fromResource(
-            QStringLiteral(":/assets/list-%1.svg").arg(index, 2, 10, QChar('0')));
+        picture = Picture::fromResource(resourceName(index));
     }
     return picture;
+}
+
+QString ImageList::resourceName(int index) {
+    return QStringLiteral(":/assets/list-%1.svg").arg(index, 2, 10, QChar('0'));
 }
 
 }  // namespace platform

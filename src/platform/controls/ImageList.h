@@ -14,6 +14,8 @@ public:
     ImageList();
     int Count() const { return kCount; }
     Picture ListImages(int index) const;  // null outside 1..Count
+    // The resource that holds the picture of index 1..Count.
+    static QString resourceName(int index);
 
 private:
     mutable std::vector<Picture> pictures_;

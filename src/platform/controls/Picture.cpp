@@ -1,9 +1,12 @@
 #include "platform/controls/Picture.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
 #include <cmath>
+#include <future>
 #include <map>
 
 namespace platform {
@@ -15,6 +18,60 @@ struct Picture::Data {
     mutable std::map<qreal, QPixmap> rendered;
 };
 
+namespace {
+
+using ParsedPictures = std::map<QString, std::unique_ptr<QSvgRenderer>>;
+
+struct Parsing {
+    std::future<ParsedPictures> running;
+    ParsedPictures parsed;  // what the worker parsed and no picture has taken yet
+};
+
+Parsing& parsing() {
+    static Parsing state;
+    return state;
+}
+
+ParsedPictures parse(const QStringList& names, QThread* owner) {
+    ParsedPictures parsed;
+    for (const QString& name : names) {
+        auto renderer = std::make_unique<QSvgRenderer>(name);
+        // Handed to the thread that draws with it.
+        renderer->moveToThread(owner);
+        parsed.emplace(name, std::move(renderer));
+    }
+    return parsed;
+}
+
+std::unique_ptr<QSvgRenderer> parsedRenderer(const QString& name) {
+    Parsing& state = parsing();
+    if (state.running.valid())
+        state.parsed = state.running.get();
+    const auto it = state.parsed.find(name);
+    if (it == state.parsed.end())
+        return std::make_unique<QSvgRenderer>(name);
+    std::unique_ptr<QSvgRenderer> renderer = std::move(it->second);
+    state.parsed.erase(it);
+    return renderer;
+}
+
+}  // namespace
+
+void Picture::startParsing(const QStringList& names) {
+    Parsing& state = parsing();
+    if (state.running.valid() || !state.parsed.empty())
+        return;
+    state.running =
+        std::async(std::launch::async, parse, names, QCoreApplication::instance()->thread());
+}
+
+void Picture::finishParsing() {
+    Parsing& state = parsing();
+    if (state.running.valid())
+        state.running.get();
+    state.parsed.clear();
+}
+
 Picture Picture::fromResource(const QString& name) {
     // One shared renderer per resource: every control showing the same picture shares it.
     static QHash<QString, std::weak_ptr<Data>> loaded;
@@ -25,7 +82,7 @@ Picture Picture::fromResource(const QString& name) {
     }
     auto data = std::make_shared<Data>();
     data->name = name;
-    data->renderer = std::make_unique<QSvgRenderer>(name);
+    data->renderer = parsedRenderer(name);
     if (!data->renderer->isValid()) {
         return {};
     }

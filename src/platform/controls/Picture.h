@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPainter;
@@ -17,6 +18,14 @@ class Picture {
 public:
     Picture() = default;
     static Picture fromResource(const QString& name);
+
+    // Parses the pictures of these resources, in this order, on a worker thread while the UI
+    // thread goes on building windows; fromResource takes a picture from there, waiting for
+    // the worker if need be. Needs the application object.
+    static void startParsing(const QStringList& names);
+    // Waits for the worker and drops what no picture took (at the end, before the
+    // application object goes).
+    static void finishParsing();
 
     bool isNull() const { return !data_; }
     QString name() const;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -20,14 +21,17 @@ public:
     int height() const { return height_; }
     const QFontMetrics& metrics() const { return metrics_; }
     // Whether every digit has one advance, so clock texts are measured by their pattern.
-    bool digitsAlike() const { return digitsAlike_; }
+    // Found out when first asked (the first clock text): until a clock shows, nothing in
+    // the font is measured but what the labels show.
+    bool digitsAlike() const;
 
 private:
     explicit TextWidths(const QFont& font);
 
+    QFont font_;
     QFontMetrics metrics_;
     int height_;
-    bool digitsAlike_;
+    mutable std::optional<bool> digitsAlike_;
     QHash<QString, int> byPattern_;
 };
 

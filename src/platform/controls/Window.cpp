@@ -38,8 +38,10 @@ Window::Window(Kind kind)
     setAcceptDrops(!popupMenu_);
     sight_ = std::make_unique<WindowSight>(*WidgetAccess::of(*this), [this](bool seen) {
         // What changed while nobody saw the window was not drawn.
-        if (seen)
+        if (seen) {
             Presenter::instance().seenAgain(*this);
+            completeIcon();
+        }
         if (SeenChanged)
             SeenChanged(seen);
     });
@@ -262,17 +264,49 @@ void Window::setIconWhenShown(std::function<std::vector<QImage>()> pictures) {
     iconPictures_ = std::move(pictures);
 }
 
-// Before the window is mapped, so the window manager finds the icon with the window.
+namespace {
+
+// The sizes a title bar, a task bar or a window list shows; the larger ones, for a switcher
+// or a dock, are four fifths of the icon's bytes.
+constexpr int kFirstIconSize = 64;
+// Should the window not be seen soon after it is shown (started minimised, or covered),
+// the large sizes come anyway.
+constexpr int kLargeIconDelayMilliseconds = 500;
+
+QIcon iconOf(const std::vector<QImage>& pictures) {
+    QIcon icon;
+    for (const QImage& image : pictures)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
+}  // namespace
+
+// Before the window is mapped, so the window manager finds the icon with the window. The
+// X server and the window manager copy the whole icon before the window is put on the
+// screen, so it starts with the small sizes; the large ones follow once it is seen.
 void Window::showEvent(QShowEvent* event) {
     if (!popupMenu_)
         enableKeyboardFocus(*this);
     if (iconPictures_) {
-        QIcon icon;
-        for (const QImage& image : std::exchange(iconPictures_, nullptr)())
-            icon.addPixmap(QPixmap::fromImage(image));
-        setWindowIcon(icon);
+        std::vector<QImage> pictures = std::exchange(iconPictures_, nullptr)();
+        std::vector<QImage> first;
+        for (QImage& image : pictures) {
+            if (image.width() <= kFirstIconSize)
+                first.push_back(image);
+        }
+        setWindowIcon(iconOf(first.empty() ? pictures : first));
+        if (!first.empty() && first.size() < pictures.size()) {
+            fullIcon_ = std::move(pictures);
+            QTimer::singleShot(kLargeIconDelayMilliseconds, this, [this] { completeIcon(); });
+        }
     }
     QWidget::showEvent(event);
+}
+
+void Window::completeIcon() {
+    if (!fullIcon_.empty())
+        setWindowIcon(iconOf(std::exchange(fullIcon_, {})));
 }
 
 void Window::closeEvent(QCloseEvent* event) {

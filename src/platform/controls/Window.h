@@ -41,7 +41,8 @@ public:
     void setPicture(const Picture& picture);
     void setBackColor(Colour colour);
     // The window's icon, from pictures taken when the window is first shown: they may be
-    // rendered elsewhere meanwhile (rendering an icon's large sizes takes long).
+    // rendered elsewhere meanwhile (rendering an icon's large sizes takes long). The sizes
+    // above 64 pixels are added once the window has been seen.
     void setIconWhenShown(std::function<std::vector<QImage>()> pictures);
 
     Twips Left() const;
@@ -114,9 +115,11 @@ private:
 
     void applyPosition();
     bool takeDrag(QDropEvent* event);
+    void completeIcon();
 
     Picture picture_;
     std::function<std::vector<QImage>()> iconPictures_;
+    std::vector<QImage> fullIcon_;  // every size, set once the window has been seen
     Colour backColor_ = 0;
     Twips left_ = 0;
     Twips top_ = 0;

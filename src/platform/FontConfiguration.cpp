@@ -1,0 +1,27 @@
+#include "platform/FontConfiguration.h"
+
+#include <fontconfig/fontconfig.h>
+#include <future>
+
+namespace platform {
+
+namespace {
+
+std::future<void>& reading() {
+    static std::future<void> done;
+    return done;
+}
+
+}  // namespace
+
+void startReadingFontConfiguration() {
+    if (!reading().valid())
+        reading() = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void finishReadingFontConfiguration() {
+    if (reading().valid())
+        reading().get();
+}
+
+}  // namespace platform

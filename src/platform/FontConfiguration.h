@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// Reads the system's font configuration (fontconfig's files and caches) on a worker thread,
+// while the toolkit connects to the display. Qt reads it the first time a text is measured,
+// which is long after that; it then finds it read.
+void startReadingFontConfiguration();
+// Waits for the worker: the first use of a font comes after this.
+void finishReadingFontConfiguration();
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/ProgramFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QStorageInfo>
+
+#include "platform/media/NativePath.h"
+
+namespace platform {
+
+QString programFolder() {
+    // The link's length is not known beforehand: a buffer that it fills may have cut it.
+    QByteArray target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (length < 0)
+            return QCoreApplication::applicationDirPath();
+        if (length < target.size()) {
+            target.truncate(length);
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    if (!target.startsWith('/') || slash < 0)
+        return QCoreApplication::applicationDirPath();
+    return pathFromNative(slash == 0 ? QByteArray("/") : target.left(slash));
+}
+
+QString programFileSystemRoot() {
+    // Qt reads the mount table by names it can encode; a mount point whose name is not
+    // UTF-8 is as rare as it gets, so the nearest folder above with a clean name will do.
+    QString folder = programFolder();
+    while (hasUndecodableBytes(folder) && folder.lastIndexOf(u'/') > 0)
+        folder.truncate(folder.lastIndexOf(u'/'));
+    if (hasUndecodableBytes(folder))
+        folder = QStringLiteral("/");
+    return QStorageInfo(folder).rootPath();
+}
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace platform
