@@ -205,15 +205,25 @@ void TestFileOpenDialog::typedNames_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("opened");   // relative to the test folder; empty: none
     QTest::addColumn<QString>("entered");  // the folder shown after, relative to the test folder
-    QTest::newRow("a name") << "song.mp3" << "/in/song.mp3" << "/in";
+    QTest::newRow("a name") << "song.mp3"
+                            << "/in/song.mp3"
+                            << "/in";
     QTest::newRow("a name in another letter case is another file")
         << "SONG.mp3" << QString() << "/in";
-    QTest::newRow("a relative path") << "deeper/inner.mp3" << "/in/deeper/inner.mp3" << "/in";
-    QTest::newRow("a path up") << "../up.mp3" << "/up.mp3" << "/in";
-    QTest::newRow("a full path") << "@/up.mp3" << "/up.mp3" << "/in";
+    QTest::newRow("a relative path") << "deeper/inner.mp3"
+                                     << "/in/deeper/inner.mp3"
+                                     << "/in";
+    QTest::newRow("a path up") << "../up.mp3"
+                               << "/up.mp3"
+                               << "/in";
+    QTest::newRow("a full path") << "@/up.mp3"
+                                 << "/up.mp3"
+                                 << "/in";
     QTest::newRow("a folder is entered") << "deeper" << QString() << "/in/deeper";
     QTest::newRow("a full folder path") << "@/in/deeper/" << QString() << "/in/deeper";
-    QTest::newRow("home") << "~/up.mp3" << "/up.mp3" << "/in";
+    QTest::newRow("home") << "~/up.mp3"
+                          << "/up.mp3"
+                          << "/in";
     QTest::newRow("a missing file") << "gone.mp3" << QString() << "/in";
 }
 
@@ -247,7 +257,8 @@ void TestFileOpenDialog::namesThatAreNotUtf8_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("shown");
     QTest::newRow("latin-1") << kLatin1Name << QString::fromUtf8("d\uFFFDj\uFFFD vu.mp3");
-    QTest::newRow("windows-1250") << kCp1250Name << QString::fromUtf8("\uFFFDlu\uFFFDou\uFFFDk\uFFFD.mp3");
+    QTest::newRow("windows-1250") << kCp1250Name
+                                  << QString::fromUtf8("\uFFFDlu\uFFFDou\uFFFDk\uFFFD.mp3");
 }
 
 // Listed with replacement characters, and chosen by the exact bytes: from the list, by the
@@ -262,8 +273,8 @@ void TestFileOpenDialog::namesThatAreNotUtf8() {
     const QString folder = pathFromNative(nativePath(root.path()) + '/' + kLatin1Folder);
     const QString file = pathFromNative(nativePath(folder) + '/' + name);
 
-    for (const QString& way : {QStringLiteral("list"), QStringLiteral("typed name"),
-                               QStringLiteral("typed path")}) {
+    for (const QString& way :
+         {QStringLiteral("list"), QStringLiteral("typed name"), QStringLiteral("typed path")}) {
         OpenDialog dialog(nullptr, QString(), kFilter, true);
         dialog.start(root.path());
         dialog.show();
@@ -299,10 +310,15 @@ void TestFileOpenDialog::startFolder_data() {
     QTest::addColumn<QString>("initial");  // relative to the test folder
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("selected");  // the list's current entry and the name field
-    QTest::newRow("a folder") << "/music" << "/music" << QString();
-    QTest::newRow("a file") << "/music/b.mp3" << "/music" << "b.mp3";
-    QTest::newRow("a file gone") << "/music/gone.mp3" << "/music" << QString();
-    QTest::newRow("a folder gone, and its parent") << "/music/old/older" << "/music" << QString();
+    QTest::newRow("a folder") << "/music"
+                              << "/music" << QString();
+    QTest::newRow("a file") << "/music/b.mp3"
+                            << "/music"
+                            << "b.mp3";
+    QTest::newRow("a file gone") << "/music/gone.mp3"
+                                 << "/music" << QString();
+    QTest::newRow("a folder gone, and its parent") << "/music/old/older"
+                                                   << "/music" << QString();
 }
 
 void TestFileOpenDialog::startFolder() {

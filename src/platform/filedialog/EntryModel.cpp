@@ -64,7 +64,8 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
             case EntryColumn::Size:
                 if (shown->folder)
                     return QString();
-                return locale_.formattedDataSize(shown->size, 1, QLocale::DataSizeTraditionalFormat);
+                return locale_.formattedDataSize(shown->size, 1,
+                                                 QLocale::DataSizeTraditionalFormat);
             case EntryColumn::Type:
                 return entryType(*shown);
             case EntryColumn::Modified:

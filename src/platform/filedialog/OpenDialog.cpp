@@ -69,8 +69,7 @@ QString workingFolder() {
 
 }  // namespace
 
-OpenDialog::OpenDialog(QWidget* parent, const QString& title, const QString& filter,
-                       bool mustExist)
+OpenDialog::OpenDialog(QWidget* parent, const QString& title, const QString& filter, bool mustExist)
     : QDialog(parent),
       filters_(parseNameFilters(filter)),
       mustExist_(mustExist),

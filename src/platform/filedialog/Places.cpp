@@ -44,7 +44,8 @@ QList<Place> dialogPlaces(const QString& home) {
                 continue;  // another user's media
             const QList<QString> media = userFolder ? subfolders(mount) : QList<QString>{mount};
             for (const QString& medium : media) {
-                const QString name = displayPath(medium.mid(medium.lastIndexOf(QLatin1Char('/')) + 1));
+                const QString name =
+                    displayPath(medium.mid(medium.lastIndexOf(QLatin1Char('/')) + 1));
                 places.append({name, medium});
             }
         }
