@@ -1,6 +1,5 @@
 #include "platform/filedialog/EntryOrder.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -8,23 +7,13 @@
 
 namespace platform {
 
-namespace {
-
-// One collator a thread: a collator must not be shared between threads. Names are ordered as
-// the user's language orders them; without one (the C locale, which compares code points),
-// as the program's own language does.
-const QCollator& nameCollator() {
-    thread_local const QCollator collator = [] {
-        const QLocale system = QLocale::system();
-        QCollator made(system.language() == QLocale::C ? QLocale(QLocale::Czech) : system);
-        made.setNumericMode(true);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
+QCollator makeNameCollator() {
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::Czech) : system);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }
-
-}  // namespace
 
 QString entryType(const FolderEntry& entry) {
     if (entry.folder)
@@ -35,8 +24,8 @@ QString entryType(const FolderEntry& entry) {
     return QStringLiteral("Soubor %1").arg(suffix.toUpper());
 }
 
-void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order) {
-    const QCollator& collator = nameCollator();
+void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order,
+                 const QCollator& collator) {
     // The keys are made once an entry: comparing them is cheap, collating names is not.
     std::vector<QCollatorSortKey> names;
     names.reserve(entries.size());

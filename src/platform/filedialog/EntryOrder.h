@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <Qt>
 
 #include <vector>
@@ -15,9 +16,14 @@ constexpr int kEntryColumns = 4;
 // The type shown for an entry: its kind, for a file by its suffix.
 QString entryType(const FolderEntry& entry);
 
+// The collator the names are sorted by: as people read them (letter case aside, "track 2"
+// before "track 10"), in the user's language, or without one (the C locale, which compares
+// code points) in the program's own. A collator is used on one thread only.
+QCollator makeNameCollator();
+
 // Sorts the entries as the list shows them: folders first, then files, each group by the
-// column in the order given; equal values by name. Names compare as people read them (letter
-// case aside, "track 2" before "track 10"), as the user's locale orders them.
-void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order);
+// column in the order given; equal values by name.
+void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order,
+                 const QCollator& collator);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/MemoryTrim.h"
 #include "platform/filedialog/FolderRead.h"
 
 namespace platform {
@@ -9,8 +10,16 @@ namespace platform {
 // Lives on the lister's thread; what it keeps is touched only there.
 class FolderLister::Worker : public QObject {
 public:
+    // Deleted on its thread as the thread ends, after the dialog let go of the listings.
+    ~Worker() override {
+        read.reset();
+        collator.reset();
+        releaseThreadHeap();
+    }
+
     QByteArray folder;
     std::optional<std::vector<FolderEntry>> read;  // the folder's entries, unfiltered
+    std::optional<QCollator> collator;             // made on this thread, used only here
 };
 
 FolderLister::FolderLister(QObject* parent) : QObject(parent), worker_(new Worker) {
@@ -50,7 +59,9 @@ void FolderLister::list(Request request) {
                     if (entry.folder || request.filter.matches(entry.shown))
                         entries->push_back(entry);
                 }
-                sortEntries(*entries, request.column, request.order);
+                if (!worker->collator)
+                    worker->collator = makeNameCollator();
+                sortEntries(*entries, request.column, request.order, *worker->collator);
             }
             if (stale())
                 return;

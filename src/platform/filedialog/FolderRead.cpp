@@ -35,7 +35,8 @@ std::optional<std::vector<FolderEntry>> readFolder(const QByteArray& folder,
         FolderEntry entry;
         const QByteArray name(found->d_name);
         entry.name = pathFromNative(name);
-        entry.shown = displayPath(entry.name);
+        // Most names are UTF-8: then both are one string.
+        entry.shown = hasUndecodableBytes(entry.name) ? displayPath(entry.name) : entry.name;
         struct stat info {};
         // A link is followed; one whose target is gone still shows, by what it is itself.
         if (::fstatat(fd, found->d_name, &info, 0) == 0 ||

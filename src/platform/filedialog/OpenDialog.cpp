@@ -82,7 +82,10 @@ OpenDialog::OpenDialog(QWidget* parent, const QString& title, const QString& fil
     connect(lister_, &FolderLister::listed, this, &OpenDialog::takeListing);
 }
 
-OpenDialog::~OpenDialog() = default;
+OpenDialog::~OpenDialog() {
+    // The listing goes before the lister's thread ends, which gives back the memory it took.
+    model_->setEntries({});
+}
 
 void OpenDialog::buildWidgets() {
     auto* parentButton = new QToolButton(this);
