@@ -25,12 +25,15 @@ QString entryType(const FolderEntry& entry) {
 }
 
 void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order,
-                 const QCollator& collator) {
+                 const QCollator& collator, const std::function<bool()>& stop) {
     // The keys are made once an entry: comparing them is cheap, collating names is not.
     std::vector<QCollatorSortKey> names;
     names.reserve(entries.size());
-    for (const FolderEntry& entry : entries)
+    for (const FolderEntry& entry : entries) {
+        if (stop && names.size() % 256 == 0 && stop())
+            return;
         names.push_back(collator.sortKey(entry.shown));
+    }
     std::vector<QString> types;
     if (column == EntryColumn::Type) {
         types.reserve(entries.size());

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <Qt>
 
+#include <functional>
 #include <vector>
 
 #include "platform/filedialog/FolderEntry.h"
@@ -22,8 +23,9 @@ QString entryType(const FolderEntry& entry);
 QCollator makeNameCollator();
 
 // Sorts the entries as the list shows them: folders first, then files, each group by the
-// column in the order given; equal values by name.
+// column in the order given; equal values by name. When `stop` says so while the names are
+// collated, the entries are left as they are.
 void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order,
-                 const QCollator& collator);
+                 const QCollator& collator, const std::function<bool()>& stop = {});
 
 }  // namespace platform

@@ -61,7 +61,7 @@ void FolderLister::list(Request request) {
                 }
                 if (!worker->collator)
                     worker->collator = makeNameCollator();
-                sortEntries(*entries, request.column, request.order, *worker->collator);
+                sortEntries(*entries, request.column, request.order, *worker->collator, stale);
             }
             if (stale())
                 return;

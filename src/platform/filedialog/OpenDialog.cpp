@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -139,9 +140,9 @@ void OpenDialog::buildWidgets() {
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);
-    header->resizeSection(0, 300);
-    header->resizeSection(1, 90);
-    header->resizeSection(2, 100);
+    header->resizeSection(0, 250);
+    header->resizeSection(1, 80);
+    header->resizeSection(2, 90);
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
                 column_ = static_cast<EntryColumn>(column);
@@ -162,13 +163,14 @@ void OpenDialog::buildWidgets() {
     name_->setObjectName(QStringLiteral("fileNameEdit"));
     name_->setAccessibleName(QStringLiteral("Název souboru"));
     connect(name_, &QLineEdit::returnPressed, this, [this] { openTyped(name_->text()); });
-    completer_ = new QCompleter(model_, this);
+    // The completion list holds the few names that start as typed, found anew at each edit:
+    // Qt's completer on the whole list would filter every entry, which takes a second on a
+    // big folder.
+    completions_ = new QStringListModel(this);
+    completer_ = new QCompleter(completions_, this);
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
-    completer_->setCompletionColumn(0);
-    completer_->setCompletionRole(Qt::DisplayRole);
-    completer_->setModelSorting(QCompleter::UnsortedModel);
-    completer_->setFilterMode(Qt::MatchStartsWith);
     name_->setCompleter(completer_);
+    connect(name_, &QLineEdit::textEdited, this, &OpenDialog::offerCompletions);
     auto* nameLabel = new QLabel(QStringLiteral("&Název souboru:"), this);
     nameLabel->setBuddy(name_);
 
@@ -321,6 +323,19 @@ void OpenDialog::goToParent() {
     const QString left = folder_.mid(folder_.lastIndexOf(QLatin1Char('/')) + 1);
     enterFolder(parentOf(folder_));
     toSelect_ = left;  // back where the user came from
+}
+
+void OpenDialog::offerCompletions(const QString& typed) {
+    constexpr int kMostOffered = 100;
+    QStringList names;
+    if (!typed.isEmpty() && !typed.contains(QLatin1Char('/'))) {
+        for (int row = 0; row < model_->rowCount() && names.size() < kMostOffered; ++row) {
+            const QString& shown = model_->entry(row)->shown;
+            if (shown.startsWith(typed, Qt::CaseInsensitive))
+                names.append(shown);
+        }
+    }
+    completions_->setStringList(names);
 }
 
 void OpenDialog::showLocation() {

@@ -13,6 +13,7 @@ class QCompleter;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStringListModel;
 class QTreeView;
 
 namespace platform {
@@ -60,6 +61,7 @@ private:
     void showLocation();
     void selectRow(int row);
     void selectionToName();
+    void offerCompletions(const QString& typed);
     std::optional<QString> shownNameIn(const QString& folder, const QString& shown) const;
     void tell(const QString& note);
 
@@ -82,6 +84,7 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* types_ = nullptr;
     QCompleter* completer_ = nullptr;
+    QStringListModel* completions_ = nullptr;
     const QWidget* popupBefore_ = nullptr;
 };
 
