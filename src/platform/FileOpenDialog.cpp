@@ -1,10 +1,18 @@
 #include "platform/FileOpenDialog.h"
 
+#include <QTimer>
+
 #include "platform/MemoryTrim.h"
 #include "platform/filedialog/OpenDialog.h"
 #include "platform/media/AudioLibrary.h"
 
 namespace platform {
+
+namespace {
+
+constexpr int kReleaseAfterChoiceMs = 1000;
+
+}  // namespace
 
 bool FileOpenDialog::ShowOpen() {
     const bool chosen = runDialog();
@@ -13,7 +21,13 @@ bool FileOpenDialog::ShowOpen() {
     if (chosen)
         loadAudioLibrary();
     // The dialog's list, its thread and its views are gone; what they brought in need not stay.
-    releaseIdlePages();
+    // After a choice that waits until the file plays: the file is opened next, and giving the
+    // pages back first would make it wait for the libraries' pages that it needs again (read
+    // from the disk when the cache has dropped them).
+    if (chosen)
+        QTimer::singleShot(kReleaseAfterChoiceMs, [] { releaseIdlePages(); });
+    else
+        releaseIdlePages();
     return chosen;
 }
 
