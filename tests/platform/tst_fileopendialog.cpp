@@ -196,8 +196,19 @@ void TestFileOpenDialog::orderByColumn() {
     dialog.start(folder.path());
     dialog.show();
     QVERIFY(waitForRows(dialog));
-    // As a click on the header asks.
-    listOf(dialog)->header()->setSortIndicator(column, Qt::SortOrder(order));
+    // Clicked on the column's header: once ascending, once more descending (the name column
+    // starts ascending, so its first click turns it).
+    QHeaderView* header = listOf(dialog)->header();
+    const bool nameColumn = column == 0;
+    const int clicks =
+        nameColumn ? (order == Qt::AscendingOrder ? 0 : 1) : (order == Qt::AscendingOrder ? 1 : 2);
+    for (int i = 0; i < clicks; ++i) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    QCOMPARE(header->sortIndicatorSection(), nameColumn && clicks == 0 ? 0 : column);
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
     QVERIFY2(waitForListing(dialog, expected), qPrintable(listedNames(dialog).join(u',')));
 }
 

@@ -171,6 +171,10 @@ void OpenDialog::buildWidgets() {
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     name_->setCompleter(completer_);
     connect(name_, &QLineEdit::textEdited, this, &OpenDialog::offerCompletions);
+    connect(name_, &QLineEdit::textEdited, this, [this] {
+        if (!missingNote_.isEmpty() && note_->text() == missingNote_)
+            tell(QString());
+    });
     auto* nameLabel = new QLabel(QStringLiteral("&Název souboru:"), this);
     nameLabel->setBuddy(name_);
 
@@ -377,8 +381,9 @@ void OpenDialog::openTyped(const QString& text) {
         return;
     }
     if (!kind.exists && mustExist_) {
-        tell(QStringLiteral("Soubor „%1“ neexistuje. Zkontrolujte název souboru.")
-                 .arg(displayPath(text)));
+        missingNote_ = QStringLiteral("Soubor „%1“ neexistuje. Zkontrolujte název souboru.")
+                           .arg(displayPath(text));
+        tell(missingNote_);
         name_->setFocus();
         name_->selectAll();
         return;

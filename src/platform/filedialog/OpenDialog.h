@@ -70,7 +70,8 @@ private:
     QString home_;
     QString folder_;
     QString chosen_;
-    QString toSelect_;  // the name to select once the folder is listed
+    QString missingNote_;  // the note on a missing file, gone as the name is edited
+    QString toSelect_;     // the name to select once the folder is listed
     EntryColumn column_ = EntryColumn::Name;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool selecting_ = false;  // the program, not the user, moves the selection
