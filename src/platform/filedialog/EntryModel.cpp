@@ -14,13 +14,13 @@ EntryModel::EntryModel(QObject* parent)
     fileIcon_ = icons.icon(QAbstractFileIconProvider::File);
 }
 
-void EntryModel::setEntries(FolderEntries entries) {
+void EntryModel::setEntries(ListedEntries entries) {
     beginResetModel();
     entries_ = std::move(entries);
     endResetModel();
 }
 
-const FolderEntry* EntryModel::entry(int row) const {
+const ListedEntry* EntryModel::entry(int row) const {
     if (!entries_ || row < 0 || static_cast<std::size_t>(row) >= entries_->size())
         return nullptr;
     return &(*entries_)[static_cast<std::size_t>(row)];
@@ -53,7 +53,7 @@ int EntryModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const {
-    const FolderEntry* shown = entry(index.row());
+    const ListedEntry* shown = entry(index.row());
     if (!shown)
         return {};
     const auto column = static_cast<EntryColumn>(index.column());

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QLocale>
 
-#include "platform/filedialog/FolderEntry.h"
+#include "platform/filedialog/ListedEntry.h"
 
 namespace platform {
 
@@ -15,8 +15,8 @@ class EntryModel : public QAbstractTableModel {
 public:
     explicit EntryModel(QObject* parent = nullptr);
 
-    void setEntries(FolderEntries entries);
-    const FolderEntry* entry(int row) const;
+    void setEntries(ListedEntries entries);
+    const ListedEntry* entry(int row) const;
     // The row of the entry with this name (in pathFromNative's form), or -1.
     int rowOfName(const QString& name) const;
     // The row of the first entry shown with this text, or -1.
@@ -28,7 +28,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    FolderEntries entries_;
+    ListedEntries entries_;
     QIcon folderIcon_;  // one icon a kind of entry, looked up once
     QIcon fileIcon_;
     QLocale locale_;

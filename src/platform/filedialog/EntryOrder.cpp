@@ -15,7 +15,7 @@ QCollator makeNameCollator() {
     return collator;
 }
 
-QString entryType(const FolderEntry& entry) {
+QString entryType(const ListedEntry& entry) {
     if (entry.folder)
         return QStringLiteral("Složka");
     const QString suffix = suffixOf(entry.shown);
@@ -24,12 +24,12 @@ QString entryType(const FolderEntry& entry) {
     return QStringLiteral("Soubor %1").arg(suffix.toUpper());
 }
 
-void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::SortOrder order,
+void sortEntries(std::vector<ListedEntry>& entries, EntryColumn column, Qt::SortOrder order,
                  const QCollator& collator, const std::function<bool()>& stop) {
     // The keys are made once an entry: comparing them is cheap, collating names is not.
     std::vector<QCollatorSortKey> names;
     names.reserve(entries.size());
-    for (const FolderEntry& entry : entries) {
+    for (const ListedEntry& entry : entries) {
         if (stop && names.size() % 256 == 0 && stop())
             return;
         names.push_back(collator.sortKey(entry.shown));
@@ -37,7 +37,7 @@ void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::Sort
     std::vector<QString> types;
     if (column == EntryColumn::Type) {
         types.reserve(entries.size());
-        for (const FolderEntry& entry : entries)
+        for (const ListedEntry& entry : entries)
             types.push_back(entryType(entry).toCaseFolded());
     }
 
@@ -51,8 +51,8 @@ void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::Sort
     };
     const bool descending = order == Qt::DescendingOrder;
     std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-        const FolderEntry& x = entries[a];
-        const FolderEntry& y = entries[b];
+        const ListedEntry& x = entries[a];
+        const ListedEntry& y = entries[b];
         if (x.folder != y.folder)
             return x.folder;
         int by = 0;
@@ -74,7 +74,7 @@ void sortEntries(std::vector<FolderEntry>& entries, EntryColumn column, Qt::Sort
         return descending ? byName(b, a) : byName(a, b);
     });
 
-    std::vector<FolderEntry> sorted;
+    std::vector<ListedEntry> sorted;
     sorted.reserve(entries.size());
     for (std::size_t row : rows)
         sorted.push_back(std::move(entries[row]));

@@ -18,7 +18,7 @@ public:
     }
 
     QByteArray folder;
-    std::optional<std::vector<FolderEntry>> read;  // the folder's entries, unfiltered
+    std::optional<std::vector<ListedEntry>> read;  // the folder's entries, unfiltered
     std::optional<QCollator> collator;             // made on this thread, used only here
 };
 
@@ -53,9 +53,9 @@ void FolderLister::list(Request request) {
                     return;
                 }
             }
-            auto entries = std::make_shared<std::vector<FolderEntry>>();
+            auto entries = std::make_shared<std::vector<ListedEntry>>();
             if (worker->read) {
-                for (const FolderEntry& entry : *worker->read) {
+                for (const ListedEntry& entry : *worker->read) {
                     if (entry.folder || request.filter.matches(entry.shown))
                         entries->push_back(entry);
                 }
@@ -70,7 +70,7 @@ void FolderLister::list(Request request) {
             QMetaObject::invokeMethod(
                 this,
                 [this, generation, folder = request.folder, readable,
-                 result = FolderEntries(std::move(entries))] {
+                 result = ListedEntries(std::move(entries))] {
                     if (latest_.load() == generation)
                         emit listed(folder, result, readable);
                 },

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/filedialog/EntryOrder.h"
-#include "platform/filedialog/FolderEntry.h"
+#include "platform/filedialog/ListedEntry.h"
 #include "platform/filedialog/NameFilters.h"
 
 namespace platform {
@@ -36,7 +36,7 @@ public:
 
 signals:
     // On the thread of this object. `readable` is false for a folder that cannot be read.
-    void listed(const QByteArray& folder, platform::FolderEntries entries, bool readable);
+    void listed(const QByteArray& folder, platform::ListedEntries entries, bool readable);
 
 private:
     class Worker;

@@ -9,14 +9,7 @@
 
 namespace platform {
 
-QString suffixOf(const QString& shown) {
-    const qsizetype dot = shown.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return {};
-    return shown.mid(dot + 1).toLower();
-}
-
-std::optional<std::vector<FolderEntry>> readFolder(const QByteArray& folder,
+std::optional<std::vector<ListedEntry>> readFolder(const QByteArray& folder,
                                                    const std::function<bool()>& stop) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -26,13 +19,13 @@ std::optional<std::vector<FolderEntry>> readFolder(const QByteArray& folder,
         ::close(fd);
         return std::nullopt;
     }
-    std::vector<FolderEntry> entries;
+    std::vector<ListedEntry> entries;
     while (const dirent* found = ::readdir(dir)) {
         if (found->d_name[0] == '.')
             continue;
         if (stop && stop())
             break;
-        FolderEntry entry;
+        ListedEntry entry;
         const QByteArray name(found->d_name);
         entry.name = pathFromNative(name);
         // Most names are UTF-8: then both are one string.

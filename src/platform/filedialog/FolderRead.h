@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/filedialog/FolderEntry.h"
+#include "platform/filedialog/ListedEntry.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ namespace platform {
 // leading dot). A link is listed as what it points to; one that points nowhere as a file.
 // Empty when the folder cannot be read. `stop` is asked between entries: when it says so the
 // reading ends with what it has.
-std::optional<std::vector<FolderEntry>> readFolder(const QByteArray& folder,
+std::optional<std::vector<ListedEntry>> readFolder(const QByteArray& folder,
                                                    const std::function<bool()>& stop = {});
 
 }  // namespace platform

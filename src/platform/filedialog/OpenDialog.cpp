@@ -271,13 +271,13 @@ void OpenDialog::requestListing(bool read) {
     lister_->list(std::move(request));
 }
 
-void OpenDialog::takeListing(const QByteArray& folder, FolderEntries entries, bool readable) {
+void OpenDialog::takeListing(const QByteArray& folder, ListedEntries entries, bool readable) {
     if (folder != nativePath(folder_))
         return;
     // Another order or filter of the same folder keeps the entry the user is on.
     QString keep = toSelect_;
     if (keep.isEmpty()) {
-        if (const FolderEntry* current = model_->entry(list_->currentIndex().row()))
+        if (const ListedEntry* current = model_->entry(list_->currentIndex().row()))
             keep = current->name;
     }
     model_->setEntries(std::move(entries));
@@ -302,13 +302,13 @@ void OpenDialog::selectRow(int row) {
 void OpenDialog::selectionToName() {
     if (selecting_)
         return;
-    const FolderEntry* current = model_->entry(list_->currentIndex().row());
+    const ListedEntry* current = model_->entry(list_->currentIndex().row());
     if (current && !current->folder)
         name_->setText(current->shown);
 }
 
 void OpenDialog::activateRow(int row) {
-    const FolderEntry* entry = model_->entry(row);
+    const ListedEntry* entry = model_->entry(row);
     if (!entry)
         return;
     const QString path = childOf(folder_, entry->name);

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "platform/filedialog/EntryOrder.h"
-#include "platform/filedialog/FolderEntry.h"
+#include "platform/filedialog/ListedEntry.h"
 #include "platform/filedialog/NameFilters.h"
 
 class QComboBox;
@@ -55,7 +55,7 @@ protected:
 private:
     void buildWidgets();
     void requestListing(bool read);
-    void takeListing(const QByteArray& folder, FolderEntries entries, bool readable);
+    void takeListing(const QByteArray& folder, ListedEntries entries, bool readable);
     void activateRow(int row);
     void goToParent();
     void showLocation();

@@ -9,7 +9,7 @@
 namespace platform {
 
 // One entry of a folder as the open dialog lists it.
-struct FolderEntry {
+struct ListedEntry {
     QString name;   // the name's bytes in the lossless form of pathFromNative
     QString shown;  // the name as shown: undecodable bytes as U+FFFD
     bool folder = false;
@@ -17,7 +17,7 @@ struct FolderEntry {
     qint64 modified = 0;  // seconds since the epoch
 };
 
-using FolderEntries = std::shared_ptr<const std::vector<FolderEntry>>;
+using ListedEntries = std::shared_ptr<const std::vector<ListedEntry>>;
 
 // The lower-case suffix of a shown name ("mp3"), empty when it has none.
 QString suffixOf(const QString& shown);
