@@ -1,4 +1,4 @@
-// The open dialog on a big folder, as the player shows it: the longest time the UI thread
+// The program's open dialog on a big folder, as the player shows it: the longest time the UI thread
 // does not come back to its event loop while the dialog lists the folder, and the memory
 // before, while and after it is open.
 //   melodeck_dialog_stall FOLDER EXPECTED_ROWS
@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QListView>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 
 #include "platform/FileOpenDialog.h"
+#include "platform/filedialog/OpenDialog.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ std::pair<double, double> memoryMiB() {
     return {rss, anonymous};
 }
 
-int listedRows(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+int listedRows(platform::OpenDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("fileList"));
     if (!view || !view->model())
         return -1;
-    return view->model()->rowCount(view->rootIndex());
+    return view->model()->rowCount();
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int expected = QByteArray(argv[2]).toInt();
 
-    // Qt's first dialog pays for loading its styles, icons and the file system model's code;
-    // a small folder first keeps that out of the figure, as in a player already used once.
+    // The first dialog pays for loading its styles and icons; a small folder first keeps that out
+    // of the figure, as in a player already used once.
     {
         platform::FileOpenDialog warm(nullptr);
         warm.InitDir = QStringLiteral("/");
         QTimer::singleShot(300, [] {
-            if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            if (auto* open = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget()))
                 open->reject();
         });
         warm.ShowOpen();
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     qint64 lastChange = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* open = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget());
         if (!open)
             return;
         const qint64 now = clock.nsecsElapsed();

@@ -4,7 +4,7 @@ real dialog, the display scrolling as a user sees it, and beside it, in the same
 floors it is measured against and the players people use.
 
     bench/player-bench.py [--rounds N] [--seconds S] [--quick] [--load] [--no-compare]
-                          [--only tick|dialog|loop] [--offscreen]
+                          [--only tick|dialog|loop|open] [--offscreen]
 
 Floors: `mpg123 -t` (decoding alone), mpg123 decoding into a pipe paced by pv (a player
 without a window), a bare xcb program that pays only the 100 ms timer and one copy of a strip
@@ -26,7 +26,8 @@ A ratio is the median of the ratios taken within each round, so a machine busy w
 work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (all cores but
 one), which the benchmark starts and ends. --quick is one short round. --only tick measures
 playback alone (the three window states and the floors), --only dialog the open dialog,
---only loop the silence at the repeat point.
+--only loop the silence at the repeat point, --only open Return in the open dialog to the first
+sound.
 --offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
 import os
@@ -415,6 +416,9 @@ class Bench:
         if only == "loop":
             self.loops(files)
             return
+        if only == "open":
+            self.first_sounds(files)
+            return
         mp3 = files["music-3min.mp3"]
         self.floors(mp3)
         if self.args.offscreen:
@@ -580,7 +584,7 @@ def main():
                         help="run beside stress-ng loading all cores but one")
     parser.add_argument("--offscreen", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out the other players")
-    parser.add_argument("--only", choices=["tick", "dialog", "loop"])
+    parser.add_argument("--only", choices=["tick", "dialog", "loop", "open"])
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 5

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +19,8 @@ public:
     int Flags = 0;
     // A folder, or a file whose folder is shown with the file selected.
     QString InitDir;
+    // The file chosen, in the lossless form of pathFromNative: a name that is not UTF-8
+    // keeps its bytes.
     QString FileName;
 
     // Returns false when the user cancelled the dialog.
@@ -30,9 +31,5 @@ private:
 
     QWidget* owner_;
 };
-
-// The dialog's filter text ("Description|pattern;pattern|...") as Qt's name filters: each
-// description followed by its patterns in parentheses, where "*.*" becomes "*".
-QStringList qtNameFilters(const QString& filter);
 
 }  // namespace platform

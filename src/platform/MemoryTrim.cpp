@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef __GLIBC__
@@ -12,6 +13,18 @@
 #endif
 
 namespace platform {
+
+void releaseThreadHeap() {
+#ifdef __GLIBC__
+    // glibc gives back the free end of a thread's heap only on a large free there (trimming
+    // the heaps leaves it), so one block is taken and freed: above the 64 KiB that makes a free
+    // trim, below the 128 KiB from which a block may be mapped on its own. Volatile, so that the
+    // compiler does not drop the pair.
+    constexpr std::size_t kTrimmingFree = 80 * 1024;
+    void* volatile block = std::malloc(kTrimmingFree);
+    std::free(block);
+#endif
+}
 
 void releaseIdlePages() {
 #ifdef __GLIBC__

@@ -2,7 +2,6 @@
 // actions do.
 #include <QAccessible>
 #include <QApplication>
-#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -10,6 +9,7 @@
 #include "ProgramFixture.h"
 #include "mainwindow/TrackInfo.h"
 #include "menu/PopupMenu.h"
+#include "platform/filedialog/OpenDialog.h"
 
 using mainwindow::Button;
 using menu::MenuItem;
@@ -184,7 +184,7 @@ void AccessibilityTest::logoOpensTheDialog() {
     QString title;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&title] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget())) {
             title = dialog->windowTitle();
             dialog->reject();
         }

@@ -1,7 +1,6 @@
 // The keys of the main window and of the context menu, as real key events reach the windows,
 // with the real media component (SDL's dummy driver).
 #include <QApplication>
-#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "menu/PopupMenu.h"
+#include "platform/filedialog/OpenDialog.h"
 
 using menu::kHighlightColour;
 
@@ -178,7 +178,7 @@ void KeyboardTest::ctrlOOpensTheFileDialog() {
     // Asks again until the dialog is up, however long that takes on a busy machine.
     QObject context;
     std::function<void()> cancelWhenUp = [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget())) {
             title = dialog->windowTitle();
             dialog->reject();
         } else {

@@ -7,7 +7,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QFileDialog>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
+#include "platform/filedialog/OpenDialog.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ public slots:
 // Cancels the next file dialog, once it is up.
 void cancelNextFileDialog(QObject* context, bool& cancelled) {
     QTimer::singleShot(10, context, [context, &cancelled] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget())) {
             dialog->reject();
             cancelled = true;
         } else {
@@ -515,7 +515,7 @@ void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
     QTimer watcher;
     watcher.setInterval(10);
     QObject::connect(&watcher, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget());
         if (!dialog || asked)
             return;
         asked = true;

@@ -6,9 +6,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -24,6 +21,7 @@
 #include "mainwindow/VolumeControl.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/filedialog/OpenDialog.h"
 #include "player/PlayerModel.h"
 
 using platform::False;
@@ -79,8 +77,7 @@ bool positionComesToRest(const platform::MediaPlayer& wmp, int quietMs = 400) {
 struct ModalAnswers {
     QStringList files;
     QStringList messages;
-    QObject alive;            // the pending answer goes with this object
-    QElapsedTimer answering;  // since the dialog was first given the current file
+    QObject alive;  // the pending answer goes with this object
 
     void arm() {
         QTimer::singleShot(20, &alive, [this] { answer(); });
@@ -90,27 +87,20 @@ struct ModalAnswers {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->windowTitle() + QLatin1Char('|') + box->text();
             box->button(QMessageBox::Ok)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        } else if (auto* dialog = qobject_cast<platform::OpenDialog*>(modal)) {
             if (files.isEmpty() || files.front().isEmpty()) {
                 if (!files.isEmpty())
                     files.removeFirst();
                 dialog->reject();
                 return;
             }
-            if (!answering.isValid())
-                answering.start();
-            choose(*dialog, files.front());
-            if (dialog->selectedFiles() == QStringList{files.front()}) {
-                QMetaObject::invokeMethod(dialog, "accept");
-                if (!dialog->isVisible()) {
-                    files.removeFirst();
-                    answering.invalidate();
-                }
-            } else if (answering.elapsed() > kWaitLimit) {
-                messages << QStringLiteral("the dialog never took ") + files.front() +
-                                QStringLiteral(", it had ") + dialog->selectedFiles().join(u',');
+            // Typed into the name field, as a user would, and Return.
+            dialog->openTyped(files.front());
+            if (!dialog->isVisible()) {
+                files.removeFirst();
+            } else {
+                messages << QStringLiteral("the dialog never took ") + files.front();
                 files.clear();
-                answering.invalidate();
                 dialog->reject();
                 return;
             }
@@ -119,21 +109,6 @@ struct ModalAnswers {
             return;
         }
         arm();
-    }
-
-    // Types the file into the name field, as a user would. The dialog selects its start file
-    // (the previous choice) once it has read its folder, which may be before or after this,
-    // and a selection counts before the typed name: so the selection is cleared each time,
-    // and the name typed anew so that the dialog reads it again.
-    static void choose(QFileDialog& dialog, const QString& file) {
-        if (auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"))) {
-            if (list->selectionModel())
-                list->selectionModel()->clearSelection();
-        }
-        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->clear();
-            name->setText(file);
-        }
     }
 };
 

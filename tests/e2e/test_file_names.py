@@ -1,6 +1,6 @@
 """Files whose names are not UTF-8 (Latin-1, Windows-1250, as copied from old disks) opened
-by every way in that takes a name: the command line, a drop and the media controls, and shown
-in the properties box with replacement characters."""
+by every way in that takes a name: the command line, the open dialog, a drop and the media
+controls, and shown in the properties box with replacement characters."""
 
 import os
 import shutil
@@ -9,7 +9,7 @@ import unittest
 import urllib.parse
 
 import harness as h
-from test_command_line import fixture
+from test_command_line import DIALOG, fixture
 
 NAME = "org.mpris.MediaPlayer2.melodeck"
 OBJECT = "/org/mpris/MediaPlayer2"
@@ -67,6 +67,31 @@ class FileNamesTest(unittest.TestCase):
                 self.assertIn("URL: " + shown + "\n", copied)
                 session.key("Return")
                 h.wait_until(lambda: not session.is_viewable(box), message="the box to close")
+                player.terminate()
+                self.assertEqual(player.wait_exit(), 0, player.output())
+
+    def test_the_dialog_opens_the_name_as_it_shows_it(self):
+        for row, (folder, name) in NAMES.items():
+            with self.subTest(row), h.Session() as session:
+                player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
+                path = place_song(player, folder, name)
+                player.start()
+                player.window()
+                player.click_control(h.LOGO)
+                dialog = player.wait_for_window(DIALOG)
+                session.activate(dialog)
+                # The dialog shows each byte that is not UTF-8 as a replacement character; the
+                # path written so names the folder and the file by their bytes. It is pasted, as
+                # if copied from the list: xdotool loses characters that it has to map to a
+                # spare key when they follow each other quickly.
+                shown = path.decode("utf-8", errors="replace")
+                session.set_clipboard(shown)
+                h.wait_until(lambda: session.clipboard() == shown, message="the path on the clipboard")
+                session.key("ctrl+v")
+                session.key("Return")
+                h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
+                wait_audible(player)
+                self.assertEqual(player.other_windows(), [], "a dialog or a box is open")
                 player.terminate()
                 self.assertEqual(player.wait_exit(), 0, player.output())
 

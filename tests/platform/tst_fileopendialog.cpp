@@ -1,44 +1,107 @@
-// The open dialog's filters as the user sees and uses them.
+// The program's open dialog as the user sees and uses it: what it lists, in what order, what
+// a typed name opens, names that are not UTF-8, and listings that come too late.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/FileOpenDialog.h"
-#include "platform/FileOpenDialogIcons.h"
+#include "platform/filedialog/FolderLister.h"
+#include "platform/filedialog/OpenDialog.h"
+#include "platform/media/NativePath.h"
 
 namespace {
 
-// The names the dialog's list shows now, sorted.
-QStringList listedNames(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    if (!view || !view->model())
-        return {};
+using platform::nativePath;
+using platform::OpenDialog;
+using platform::pathFromNative;
+
+const QString kFilter = QStringLiteral("MP3 soubory (*.mp3)|*.mp3|Všechny soubory (*.*)|*.*|");
+constexpr int kWait = 30000;
+
+// Makes an empty file, or a folder where the name ends in a slash; the name is bytes.
+void make(const QString& folder, const QByteArray& name) {
+    const QByteArray path = nativePath(folder) + '/' + name;
+    if (name.endsWith('/')) {
+        QVERIFY(::mkdir(path.chopped(1).constData(), 0755) == 0);
+        return;
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+}
+
+// A temporary folder that also removes what Qt cannot name (names that are not UTF-8).
+struct ByteNamedDir : QTemporaryDir {
+    ~ByteNamedDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(nativePath(path()).toStdString()),
+                                    ignored);
+    }
+};
+
+QTreeView* listOf(QDialog& dialog) {
+    return dialog.findChild<QTreeView*>(QStringLiteral("fileList"));
+}
+
+// The names the dialog's list shows now, in its order.
+QStringList listedNames(QDialog& dialog) {
     QStringList names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names << view->model()->index(row, 0, root).data().toString();
-    names.sort();
+    if (QTreeView* view = listOf(dialog)) {
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            names << view->model()->index(row, 0).data().toString();
+    }
     return names;
 }
 
+bool waitForListing(QDialog& dialog, const QStringList& expected) {
+    const QDeadlineTimer deadline(kWait);
+    while (listedNames(dialog) != expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    return listedNames(dialog) == expected;
+}
+
+bool waitForRows(QDialog& dialog) {
+    const QDeadlineTimer deadline(kWait);
+    while (listedNames(dialog).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return !listedNames(dialog).isEmpty();
+}
+
+QString noteOf(QDialog& dialog) {
+    auto* note = dialog.findChild<QLabel*>(QStringLiteral("noteLabel"));
+    return note && note->isVisible() ? note->text() : QString();
+}
+
 // The dialog once it is open and modal, or null when the deadline has passed.
-QFileDialog* waitForOpenDialog(const QDeadlineTimer& deadline) {
-    QFileDialog* open = nullptr;
-    while (!(open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) &&
+OpenDialog* waitForOpenDialog(const QDeadlineTimer& deadline) {
+    OpenDialog* open = nullptr;
+    while (!(open = qobject_cast<OpenDialog*>(QApplication::activeModalWidget())) &&
            !deadline.hasExpired())
         QTest::qWait(20);
     return open;
 }
+
+// Latin-1 and Windows-1250 names, as copied from old disks.
+const QByteArray kLatin1Name = "d\xe9j\xe0 vu.mp3";
+const QByteArray kCp1250Name = "\x8elu\x9dou\xe8k\xfd.mp3";
+const QByteArray kLatin1Folder = "Caf\xe9";
 
 }  // namespace
 
@@ -46,56 +109,327 @@ class TestFileOpenDialog : public QObject {
     Q_OBJECT
 private slots:
     void filtersListWhatTheyName();
+    void orderByColumn_data();
+    void orderByColumn();
+    void typedNames_data();
+    void typedNames();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void startFolder_data();
+    void startFolder();
+    void keysMoveBetweenFolders();
+    void folderThatCannotBeReadListsNothing();
+    void staleListingIsDropped();
     void returnInTheCompletionListLeavesNoPopupOpen();
-    void entriesOfOneKindShareQtsTypeName_data();
-    void entriesOfOneKindShareQtsTypeName();
 };
 
+// Through the program's dialog settings, as the player uses them.
 void TestFileOpenDialog::filtersListWhatTheyName() {
     QTemporaryDir folder;
-    for (const char* name : {"README", "song.mp3", "LOUD.MP3", "notes.txt"}) {
-        QFile file(folder.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    for (const char* name : {"README", "song.mp3", "LOUD.MP3", "notes.txt", "album/"})
+        make(folder.path(), name);
     platform::FileOpenDialog dialog(nullptr);
-    dialog.Filter = QStringLiteral("MP3 soubory (*.mp3)|*.mp3|Všechny soubory (*.*)|*.*|");
+    dialog.Filter = kFilter;
+    dialog.DialogTitle = QStringLiteral("Otevřít soubor MP3");
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
     dialog.InitDir = folder.path();
 
+    QString title;
     QStringList shownFilters;
     QList<QStringList> listed;  // per filter, once the list holds what that filter lets through
-    const QList<QStringList> expected{{"LOUD.MP3", "song.mp3"},
-                                      {"LOUD.MP3", "README", "notes.txt", "song.mp3"}};
+    const QList<QStringList> expected{{"album", "LOUD.MP3", "song.mp3"},
+                                      {"album", "LOUD.MP3", "notes.txt", "README", "song.mp3"}};
     QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(30000);
-        QFileDialog* open = waitForOpenDialog(deadline);
+        const QDeadlineTimer deadline(kWait);
+        OpenDialog* open = waitForOpenDialog(deadline);
         if (!open)
             return;
-        if (auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-            for (int i = 0; i < combo->count(); ++i)
-                shownFilters << combo->itemText(i);
-        }
-        for (int i = 0; i < open->nameFilters().size() && i < expected.size(); ++i) {
-            open->selectNameFilter(open->nameFilters()[i]);
-            // The folder is read by a thread of its own: wait for the list to fill.
-            while (listedNames(*open) != expected[i] && !deadline.hasExpired())
-                QTest::qWait(20);
+        title = open->windowTitle();
+        auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; combo && i < combo->count(); ++i) {
+            shownFilters << combo->itemText(i);
+            combo->setCurrentIndex(i);
+            waitForListing(*open, expected.value(i));
             listed << listedNames(*open);
         }
         open->reject();
     });
     QVERIFY(!dialog.ShowOpen());
+    QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
     QCOMPARE(shownFilters,
              (QStringList{"MP3 soubory (*.mp3)", QString::fromUtf8("Všechny soubory (*.*)")}));
     QCOMPARE(listed, expected);
+}
+
+void TestFileOpenDialog::orderByColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+    // Sizes: b.mp3 3 bytes, a10.mp3 1, a2.mp3 2; c.txt 0.
+    QTest::newRow("name, numbers as numbers")
+        << 0 << int(Qt::AscendingOrder)
+        << QStringList{"beta", "Zeta", "a2.mp3", "a10.mp3", "b.mp3", "c.txt"};
+    QTest::newRow("name descending, folders still first")
+        << 0 << int(Qt::DescendingOrder)
+        << QStringList{"Zeta", "beta", "c.txt", "b.mp3", "a10.mp3", "a2.mp3"};
+    QTest::newRow("size") << 1 << int(Qt::AscendingOrder)
+                          << QStringList{"beta", "Zeta", "c.txt", "a10.mp3", "a2.mp3", "b.mp3"};
+    QTest::newRow("type, then name")
+        << 2 << int(Qt::AscendingOrder)
+        << QStringList{"beta", "Zeta", "a2.mp3", "a10.mp3", "b.mp3", "c.txt"};
+}
+
+void TestFileOpenDialog::orderByColumn() {
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    for (const char* name : {"Zeta/", "beta/", "c.txt"})
+        make(folder.path(), name);
+    for (const auto& [name, size] : {std::pair{"a10.mp3", 1}, {"a2.mp3", 2}, {"b.mp3", 3}}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->setCurrentIndex(1);
+    dialog.start(folder.path());
+    dialog.show();
+    QVERIFY(waitForRows(dialog));
+    // Clicked on the column's header: once ascending, once more descending (the name column
+    // starts ascending, so its first click turns it).
+    QHeaderView* header = listOf(dialog)->header();
+    const bool nameColumn = column == 0;
+    const int clicks =
+        nameColumn ? (order == Qt::AscendingOrder ? 0 : 1) : (order == Qt::AscendingOrder ? 1 : 2);
+    for (int i = 0; i < clicks; ++i) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    QCOMPARE(header->sortIndicatorSection(), nameColumn && clicks == 0 ? 0 : column);
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
+    QVERIFY2(waitForListing(dialog, expected), qPrintable(listedNames(dialog).join(u',')));
+}
+
+void TestFileOpenDialog::typedNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");   // relative to the test folder; empty: none
+    QTest::addColumn<QString>("entered");  // the folder shown after, relative to the test folder
+    QTest::newRow("a name") << "song.mp3"
+                            << "/in/song.mp3"
+                            << "/in";
+    QTest::newRow("a name in another letter case is another file")
+        << "SONG.mp3" << QString() << "/in";
+    QTest::newRow("a relative path") << "deeper/inner.mp3"
+                                     << "/in/deeper/inner.mp3"
+                                     << "/in";
+    QTest::newRow("a path up") << "../up.mp3"
+                               << "/up.mp3"
+                               << "/in";
+    QTest::newRow("a full path") << "@/up.mp3"
+                                 << "/up.mp3"
+                                 << "/in";
+    QTest::newRow("a folder is entered") << "deeper" << QString() << "/in/deeper";
+    QTest::newRow("a full folder path") << "@/in/deeper/" << QString() << "/in/deeper";
+    QTest::newRow("home") << "~/up.mp3"
+                          << "/up.mp3"
+                          << "/in";
+    QTest::newRow("a missing file") << "gone.mp3" << QString() << "/in";
+}
+
+void TestFileOpenDialog::typedNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QFETCH(QString, entered);
+    QTemporaryDir root;
+    const QString base = root.path();
+    for (const char* name : {"in/", "in/deeper/", "in/song.mp3", "in/deeper/inner.mp3", "up.mp3"})
+        make(base, name);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", nativePath(base));
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    qputenv("HOME", home);
+    dialog.start(base + QStringLiteral("/in"));
+    dialog.show();
+    QVERIFY(waitForRows(dialog));
+    typed.replace(QLatin1Char('@'), base);
+
+    dialog.openTyped(typed);
+    QCOMPARE(dialog.isVisible(), opened.isEmpty());
+    QCOMPARE(dialog.chosenPath(), opened.isEmpty() ? QString() : base + opened);
+    QCOMPARE(dialog.folder(), base + entered);
+    // A file that is not there is told in the dialog, which stays.
+    const bool missing = opened.isEmpty() && entered == QLatin1String("/in");
+    QCOMPARE(noteOf(dialog).contains(typed), missing);
+}
+
+void TestFileOpenDialog::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("latin-1") << kLatin1Name << QString::fromUtf8("d\uFFFDj\uFFFD vu.mp3");
+    QTest::newRow("windows-1250") << kCp1250Name
+                                  << QString::fromUtf8("\uFFFDlu\uFFFDou\uFFFDk\uFFFD.mp3");
+}
+
+// Listed with replacement characters, and chosen by the exact bytes: from the list, by the
+// shown name typed, and inside a folder whose own name is not UTF-8.
+void TestFileOpenDialog::namesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    ByteNamedDir root;
+    make(root.path(), kLatin1Folder + '/');
+    make(root.path(), kLatin1Folder + '/' + name);
+    make(root.path(), name);
+    const QString folder = pathFromNative(nativePath(root.path()) + '/' + kLatin1Folder);
+    const QString file = pathFromNative(nativePath(folder) + '/' + name);
+
+    for (const QString& way :
+         {QStringLiteral("list"), QStringLiteral("typed name"), QStringLiteral("typed path")}) {
+        OpenDialog dialog(nullptr, QString(), kFilter, true);
+        dialog.start(root.path());
+        dialog.show();
+        QVERIFY(waitForListing(dialog, {QString::fromUtf8("Caf\uFFFD"), shown}));
+        if (way == QLatin1String("typed path")) {
+            dialog.openTyped(QString::fromUtf8("Caf\uFFFD/") + shown);
+        } else {
+            // The folder is entered as the user enters it: Return on it, or its name typed.
+            QTreeView* list = listOf(dialog);
+            if (way == QLatin1String("list")) {
+                list->setCurrentIndex(list->model()->index(0, 0));
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                dialog.openTyped(QString::fromUtf8("Caf\uFFFD"));
+            }
+            QCOMPARE(dialog.folder(), folder);
+            QVERIFY(waitForListing(dialog, {shown}));
+            if (way == QLatin1String("list")) {
+                list->setCurrentIndex(list->model()->index(0, 0));
+                QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                         shown);
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                dialog.openTyped(shown);
+            }
+        }
+        QVERIFY2(!dialog.isVisible(), qPrintable(way));
+        QCOMPARE(nativePath(dialog.chosenPath()), nativePath(file));
+    }
+}
+
+void TestFileOpenDialog::startFolder_data() {
+    QTest::addColumn<QString>("initial");  // relative to the test folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("selected");  // the list's current entry and the name field
+    QTest::newRow("a folder") << "/music"
+                              << "/music" << QString();
+    QTest::newRow("a file") << "/music/b.mp3"
+                            << "/music"
+                            << "b.mp3";
+    QTest::newRow("a file gone") << "/music/gone.mp3"
+                                 << "/music" << QString();
+    QTest::newRow("a folder gone, and its parent") << "/music/old/older"
+                                                   << "/music" << QString();
+}
+
+void TestFileOpenDialog::startFolder() {
+    QFETCH(QString, initial);
+    QFETCH(QString, folder);
+    QFETCH(QString, selected);
+    QTemporaryDir root;
+    for (const char* name : {"music/", "music/a.mp3", "music/b.mp3", "music/c.mp3"})
+        make(root.path(), name);
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(root.path() + initial);
+    dialog.show();
+    QCOMPARE(dialog.folder(), root.path() + folder);
+    QVERIFY(waitForListing(dialog, {"a.mp3", "b.mp3", "c.mp3"}));
+    QTreeView* list = listOf(dialog);
+    QTRY_COMPARE(list->currentIndex().data().toString(), selected);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QCOMPARE(name->text(), selected);
+    QVERIFY(name->hasFocus() || QApplication::focusWidget() == nullptr ||
+            dialog.focusWidget() == name);
+}
+
+// Backspace in the list and Alt+Up go to the parent, with the folder left selected; Return on
+// a folder enters it; Escape cancels.
+void TestFileOpenDialog::keysMoveBetweenFolders() {
+    QTemporaryDir root;
+    for (const char* name : {"one/", "two/", "two/x.mp3"})
+        make(root.path(), name);
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(root.path() + QStringLiteral("/two"));
+    dialog.show();
+    QVERIFY(waitForListing(dialog, {"x.mp3"}));
+    QTreeView* list = listOf(dialog);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(dialog.folder(), root.path());
+    QVERIFY(waitForListing(dialog, {"one", "two"}));
+    QTRY_COMPARE(list->currentIndex().data().toString(), QStringLiteral("two"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(dialog.folder(), root.path() + QStringLiteral("/one"));
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Up,
+                    Qt::AltModifier);
+    QCOMPARE(dialog.folder(), root.path());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestFileOpenDialog::folderThatCannotBeReadListsNothing() {
+    QTemporaryDir root;
+    make(root.path(), "gone/");
+    make(root.path(), "here.mp3");
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(root.path());
+    dialog.show();
+    QVERIFY(waitForListing(dialog, {"gone", "here.mp3"}));
+    // Removed after it was listed, before the user enters it.
+    QVERIFY(QDir(root.filePath(QStringLiteral("gone"))).removeRecursively());
+    dialog.enterFolder(root.filePath(QStringLiteral("gone")));
+    QTRY_VERIFY(!noteOf(dialog).isEmpty());
+    QVERIFY(listedNames(dialog).isEmpty());
+    QVERIFY(dialog.isVisible());
+}
+
+// Only the answer to the latest request comes; what was asked before it never shows, however
+// the two listings end.
+void TestFileOpenDialog::staleListingIsDropped() {
+    QTemporaryDir root;
+    for (const char* name : {"big/", "small/", "small/only.mp3"})
+        make(root.path(), name);
+    for (int i = 0; i < 3000; ++i)
+        make(root.path(), "big/" + QByteArray::number(i) + ".mp3");
+    platform::FolderLister lister;
+    QSignalSpy listed(&lister, &platform::FolderLister::listed);
+    for (const char* last : {"small", "big"}) {
+        const QByteArray other = QByteArray(last) == "small" ? "big" : "small";
+        lister.list({nativePath(root.path()) + '/' + other, {}, {}, Qt::AscendingOrder, true});
+        lister.list({nativePath(root.path()) + '/' + last, {}, {}, Qt::AscendingOrder, true});
+        QVERIFY(listed.wait(kWait));
+        // A later answer to the first request would have been posted before the second's.
+        QCoreApplication::processEvents();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.front().front().toByteArray(), nativePath(root.path()) + '/' + last);
+        listed.clear();
+    }
+    // In the dialog: a folder entered while the last one is still being listed.
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(root.filePath(QStringLiteral("big")));
+    dialog.enterFolder(root.filePath(QStringLiteral("small")));
+    dialog.show();
+    QVERIFY(waitForListing(dialog, {"only.mp3"}));
+    QTest::qWait(100);
+    QCOMPARE(listedNames(dialog), QStringList{"only.mp3"});
 }
 
 // Return in the name completion list ends the dialog. A popup left open then keeps the pointer
 // grabbed after the dialog is gone, so the next click on another window would be lost.
 void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("song.mp3")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    make(folder.path(), "song.mp3");
     platform::FileOpenDialog dialog(nullptr);
     dialog.Filter = QStringLiteral("MP3 soubory (*.mp3)|*.mp3|");
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
@@ -104,20 +438,15 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     bool completionShown = false;
     bool popupOpenAtHide = true;
     QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(30000);
-        QFileDialog* open = waitForOpenDialog(deadline);
+        const QDeadlineTimer deadline(kWait);
+        OpenDialog* open = waitForOpenDialog(deadline);
         if (!open)
             return;
         auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            open->reject();
-            return;
-        }
         // The folder is read by a thread of its own; the names complete once it is read.
-        while (listedNames(*open) != QStringList{"song.mp3"} && !deadline.hasExpired())
-            QTest::qWait(20);
+        waitForListing(*open, {"song.mp3"});
         name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("song.mp3"));
+        QTest::keyClicks(name, QStringLiteral("so"));
         QWidget* popup = nullptr;
         while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
             QTest::qWait(20);
@@ -130,6 +459,7 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
         QObject watch;
         QObject::connect(open, &QDialog::finished, &watch,
                          [&] { popupOpenAtHide = QApplication::activePopupWidget() != nullptr; });
+        QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
         if (open->isVisible())
             open->reject();
@@ -138,41 +468,6 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     QVERIFY(completionShown);
     QVERIFY(!popupOpenAtHide);
     QCOMPARE(dialog.FileName, folder.filePath(QStringLiteral("song.mp3")));
-}
-
-void TestFileOpenDialog::entriesOfOneKindShareQtsTypeName_data() {
-    QTest::addColumn<QStringList>("names");  // made in this order; a trailing slash: a folder
-    QTest::addColumn<QString>("expected");   // empty: what Qt's own provider says of the last
-    QTest::newRow("a suffix, any letter case") << QStringList{"one.mp3", "TWO.MP3"} << QString();
-    QTest::newRow("folders, also one named like a file")
-        << QStringList{"Music/", "album.mp3/"} << QString();
-    QTest::newRow("a file named like the folder before it")
-        << QStringList{"album.mp3/", "song.mp3"} << QString();
-    QTest::newRow("no suffix") << QStringList{"README", "LICENSE"}
-                               << QCoreApplication::translate("QAbstractFileIconProvider", "File");
-}
-
-// The open dialog's list names each entry's type once per kind of entry: every entry gets
-// what Qt's own provider says of its kind.
-void TestFileOpenDialog::entriesOfOneKindShareQtsTypeName() {
-    QFETCH(QStringList, names);
-    QFETCH(QString, expected);
-    QTemporaryDir folder;
-    const platform::FileOpenDialogIcons icons;
-    QString last;
-    for (const QString& name : names) {
-        if (name.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir(folder.path()).mkdir(name.chopped(1)));
-        } else {
-            QFile file(folder.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        last = icons.type(QFileInfo(folder.filePath(name)));
-    }
-    if (expected.isEmpty())
-        expected = QFileIconProvider().type(QFileInfo(folder.filePath(names.back())));
-    QCOMPARE(last, expected);
-    QVERIFY(!icons.icon(QFileInfo(folder.filePath(names.back()))).isNull());
 }
 
 QTEST_MAIN(TestFileOpenDialog)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+#include "platform/filedialog/EntryOrder.h"
+#include "platform/filedialog/ListedEntry.h"
+#include "platform/filedialog/NameFilters.h"
+
+namespace platform {
+
+// Lists folders for the open dialog on a thread of its own: reads the folder, keeps the files
+// the filter lets through and sorts the entries there, so the UI thread only takes the
+// result. Only the answer to the latest request is delivered; an earlier one still running
+// stops early and is dropped.
+class FolderLister : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray folder;
+        NameFilter filter;
+        EntryColumn column = EntryColumn::Name;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        // False: the folder's entries as last read serve again (another filter or order).
+        bool read = true;
+    };
+
+    explicit FolderLister(QObject* parent = nullptr);
+    ~FolderLister() override;
+
+    void list(Request request);
+
+signals:
+    // On the thread of this object. `readable` is false for a folder that cannot be read.
+    void listed(const QByteArray& folder, platform::ListedEntries entries, bool readable);
+
+private:
+    class Worker;
+
+    QThread thread_;
+    Worker* worker_;
+    std::atomic<quint64> latest_{0};
+};
+
+}  // namespace platform
