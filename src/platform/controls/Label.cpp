@@ -134,7 +134,12 @@ void Label::renderText(qreal ratio) {
     }
     const QFontMetrics& metrics = widths.metrics();
     const int baseline = metrics.ascent();
-    painter.drawText(x, baseline, text);
+    // A clock's glyphs are known from its pattern: drawn without laying the text out again.
+    if (const QGlyphRun* run = widths.clockRun(text)) {
+        painter.drawGlyphRun(QPointF(x, baseline), *run);
+    } else {
+        painter.drawText(x, baseline, text);
+    }
     if (underlined >= 0) {
         const int ux = x + metrics.horizontalAdvance(text.left(underlined));
         const int uw = metrics.horizontalAdvance(text.at(underlined));

@@ -18,6 +18,11 @@ struct X11Presenter::State : PresenterState {
     bool pending = false;
     // The server shows a drawing of the control that Qt has not painted.
     bool serverDrawn = false;
+    // The window's record of server drawings that holds the control (see ServerWindow).
+    unsigned drawnRecord = 0;
+    // Whether anything covers the control, as known at a count of stacking changes.
+    bool covered = false;
+    unsigned stacking = 0;
     // What lies beneath a control that does not paint all of its pixels: its container's own
     // painting and the controls stacked below it.
     QImage background;
@@ -132,7 +137,7 @@ void X11Presenter::drawPending() {
 
 bool X11Presenter::draw(Control& control, State& state) {
     QWidget& widget = Presentable::widget(control);
-    if (!widget.isVisible() || coveredInWindow(widget))
+    if (!widget.isVisible() || covered(widget, state))
         return false;
     ServerWindow& window = windowOf(*widget.window());
     if (!window.ready())
@@ -141,9 +146,19 @@ bool X11Presenter::draw(Control& control, State& state) {
                                                    : drawControl(control, state, window);
     if (drawn) {
         state.serverDrawn = true;
-        window.drewOnServer(widget);
+        if (state.drawnRecord != window.drawnRecord())
+            state.drawnRecord = window.drewOnServer(widget);
     }
     return drawn;
+}
+
+bool X11Presenter::covered(const QWidget& widget, State& state) {
+    const unsigned now = stackingGeneration();
+    if (state.stacking != now) {
+        state.covered = coveredInWindow(widget);
+        state.stacking = now;
+    }
+    return state.covered;
 }
 
 bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& window) {
