@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/Control.h"
 #include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/ServerWindow.h"
 #include "platform/controls/WidgetStacking.h"
@@ -30,6 +31,11 @@ struct X11Presenter::State : PresenterState {
     // A strip's picture on the server, and which picture and native window it was made for.
     std::uint32_t pixmap = 0;
     unsigned pictureGeneration = 0;
+    // The two looks of a control made of them (see SplitLooks) on the server, which images
+    // they were made from, and the column the server shows them split at (-1: not known).
+    std::uint32_t lookPixmaps[2] = {0, 0};
+    qint64 lookKeys[2] = {0, 0};
+    int shownSplit = -1;
     unsigned windowGeneration = 0;
     ServerWindow* pixmapWindow = nullptr;
 };
@@ -90,6 +96,7 @@ void X11Presenter::painted(Control& control) {
         windowOf(*Presentable::widget(control).window()).forget(Presentable::widget(control));
     }
     state.background = QImage();
+    state.shownSplit = -1;
 }
 
 void X11Presenter::seenAgain(QWidget& window) {
@@ -110,9 +117,12 @@ void X11Presenter::forget(Control& control) {
 }
 
 void X11Presenter::releasePixmap(State& state) {
-    if (state.pixmap && QGuiApplication::instance())
-        xcb_free_pixmap(connection_, state.pixmap);
-    state.pixmap = 0;
+    const bool connected = QGuiApplication::instance() != nullptr;
+    for (std::uint32_t* pixmap : {&state.pixmap, &state.lookPixmaps[0], &state.lookPixmaps[1]}) {
+        if (*pixmap && connected)
+            xcb_free_pixmap(connection_, *pixmap);
+        *pixmap = 0;
+    }
 }
 
 void X11Presenter::drawPending() {
@@ -164,6 +174,8 @@ bool X11Presenter::covered(const QWidget& widget, State& state) {
 bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& window) {
     QWidget& widget = Presentable::widget(control);
     const qreal ratio = window.ratio();
+    if (const SplitLooks looks = Presentable::splitLooks(control, ratio); looks.first)
+        return copySplit(control, looks, state, window);
     QImage image;
     if (widget.testAttribute(Qt::WA_OpaquePaintEvent)) {
         image = QImage((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
@@ -241,6 +253,56 @@ bool X11Presenter::copyStrip(Control& strip, State& state, ServerWindow& window)
                   static_cast<int16_t>(shown.sourceX() * scale), 0, static_cast<int16_t>(at.x()),
                   static_cast<int16_t>(at.y()), static_cast<uint16_t>(view.width() * scale),
                   static_cast<uint16_t>(view.height() * scale));
+    return true;
+}
+
+// Both looks are kept on the server; a change of the split is the copy of the columns between
+// the old split and the new one from the look they now show, and nothing is painted.
+bool X11Presenter::copySplit(Control& control, const SplitLooks& looks, State& state,
+                             ServerWindow& window) {
+    const QImage* images[] = {looks.first, looks.second};
+    if (!state.lookPixmaps[0] || state.lookKeys[0] != looks.first->cacheKey() ||
+        state.lookKeys[1] != looks.second->cacheKey() ||
+        state.windowGeneration != window.generation() || state.pixmapWindow != &window) {
+        releasePixmap(state);
+        for (int i = 0; i < 2; ++i) {
+            state.lookPixmaps[i] = xcb_generate_id(connection_);
+            xcb_create_pixmap(connection_, 24, state.lookPixmaps[i], window.target().window,
+                              static_cast<uint16_t>(images[i]->width()),
+                              static_cast<uint16_t>(images[i]->height()));
+            if (!x11::putImage(connection_, window.target(), state.lookPixmaps[i], *images[i],
+                               QPoint(0, 0))) {
+                releasePixmap(state);
+                return false;
+            }
+            state.lookKeys[i] = images[i]->cacheKey();
+        }
+        state.windowGeneration = window.generation();
+        state.pixmapWindow = &window;
+        state.shownSplit = -1;
+    }
+    QWidget& widget = Presentable::widget(control);
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
+    const int width = looks.first->width();
+    const auto copy = [&](int look, int from, int to) {
+        if (to <= from)
+            return;
+        xcb_copy_area(connection_, state.lookPixmaps[look], window.target().window,
+                      window.target().gc, static_cast<int16_t>(from), 0,
+                      static_cast<int16_t>(at.x() + from), static_cast<int16_t>(at.y()),
+                      static_cast<uint16_t>(to - from),
+                      static_cast<uint16_t>(images[look]->height()));
+    };
+    const int split = std::clamp(looks.split, 0, width);
+    if (state.shownSplit < 0) {
+        copy(0, 0, split);
+        copy(1, split, width);
+    } else if (split > state.shownSplit) {
+        copy(0, state.shownSplit, split);
+    } else {
+        copy(1, split, state.shownSplit);
+    }
+    state.shownSplit = split;
     return true;
 }
 
