@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/controls/Control.h"
 #include "platform/controls/ScrollingStrip.h"
@@ -28,6 +29,8 @@ struct X11Presenter::State : PresenterState {
     // painting and the controls stacked below it.
     QImage background;
     QRect backgroundGeometry;
+    // A control's picture, painted over its background for each change.
+    QImage picture;
     // A strip's picture on the server, and which picture and native window it was made for.
     std::uint32_t pixmap = 0;
     unsigned pictureGeneration = 0;
@@ -176,14 +179,20 @@ bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& win
     const qreal ratio = window.ratio();
     if (const SplitLooks looks = Presentable::splitLooks(control, ratio); looks.first)
         return copySplit(control, looks, state, window);
-    QImage image;
-    if (widget.testAttribute(Qt::WA_OpaquePaintEvent)) {
-        image = QImage((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
+    // The picture is painted into the same image each time: its paint engine is made once.
+    const bool opaque = widget.testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!opaque && !takeBackground(widget, state, ratio))
+        return false;
+    QImage& image = state.picture;
+    const QSize size = (QSizeF(widget.size()) * ratio).toSize();
+    if (image.size() != size || image.devicePixelRatio() != ratio) {
+        image = QImage(size, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
-    } else {
-        if (!takeBackground(widget, state, ratio))
-            return false;
-        image = state.background;
+    }
+    if (!opaque && state.background.size() == size) {
+        std::memcpy(image.bits(), state.background.constBits(), state.background.sizeInBytes());
+    } else if (!opaque) {
+        return false;
     }
     {
         QPainter painter(&image);
