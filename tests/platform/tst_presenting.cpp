@@ -13,6 +13,7 @@
 #include "platform/controls/QtTerms.h"
 #include "platform/controls/TextWidths.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/controls/WidgetStacking.h"
 #include "platform/controls/Window.h"
 
 using platform::Control;
@@ -87,6 +88,7 @@ private slots:
     void clockTextsMeasureAsTheFontDoes();
     void clockTextsDrawAsTheFontDoes_data();
     void clockTextsDrawAsTheFontDoes();
+    void whatCoversAControlIsAskedAgainAfterAChange();
 };
 
 using Change = std::function<void(Control*&, platform::Window&)>;
@@ -311,6 +313,48 @@ void TestPresenting::clockTextsDrawAsTheFontDoes() {
         if (run)
             QCOMPARE(drawn(text, run), drawn(text, nullptr));
     }
+}
+
+// The answer of coveredInWindow() is kept until a widget of the program shows, hides, moves or
+// resizes while shown, restacks or changes containers; a hidden widget moves freely.
+void TestPresenting::whatCoversAControlIsAskedAgainAfterAChange() {
+    QWidget window;
+    window.resize(200, 100);
+    QWidget control(&window);
+    control.setGeometry(10, 10, 50, 20);
+    QWidget sibling(&window);
+    sibling.setGeometry(100, 10, 50, 20);
+    QWidget hidden(&window);
+    hidden.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    unsigned before = platform::stackingGeneration();
+    const auto changed = [&] {
+        const unsigned now = platform::stackingGeneration();
+        return std::exchange(before, now) != now;
+    };
+    QVERIFY(!platform::coveredInWindow(control));
+    hidden.setGeometry(0, 0, 200, 100);
+    QVERIFY(!changed());
+    sibling.move(40, 10);
+    QVERIFY(changed());
+    QVERIFY(platform::coveredInWindow(control));
+    control.raise();
+    QVERIFY(changed());
+    QVERIFY(!platform::coveredInWindow(control));
+    hidden.show();
+    QVERIFY(changed());
+    QVERIFY(!platform::coveredInWindow(control));  // stacked below the control
+    hidden.raise();
+    QVERIFY(changed());
+    QVERIFY(platform::coveredInWindow(control));
+    hidden.hide();
+    QVERIFY(changed());
+    sibling.resize(10, 10);
+    QVERIFY(changed());
+    QWidget(&window).setGeometry(0, 0, 10, 10);  // a new widget comes and goes
+    QVERIFY(changed());
+    QVERIFY(!changed());
 }
 
 QTEST_MAIN(TestPresenting)
