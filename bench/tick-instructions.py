@@ -6,7 +6,9 @@ does not depend on how busy the machine is, unlike the CPU time player-bench.py 
 
 Each binary (by default a RelWithDebInfo build of this tree in build/callgrind) runs on Xvfb
 with openbox under `valgrind --tool=callgrind --separate-threads=yes`, playing a file named
-on its command line with the window visible. Counting starts after the warm-up and stops
+on its command line with the window visible. The floor, the bare xcb program that wakes every
+100 ms and copies one picture (bench/xcb_tick_floor.cpp), is counted the same way in the same
+session, its ticks being its copies; --no-floor leaves it out. Counting starts after the warm-up and stops
 after S seconds of playback; the UI thread's (thread 1's) instructions and system calls (and,
 less steady, the CPU time spent in them, inflated by valgrind) are divided by the number of calls of the tick handler (a function matching --tick, Timer1_Timer by default)
 in the same interval, so a timer that falls behind under valgrind does not skew the figure.
@@ -14,7 +16,6 @@ With --keep the per-thread profiles stay in DIR for callgrind_annotate
 (`callgrind_annotate --inclusive=yes DIR/<name>.cg.1-01`)."""
 import argparse
 import glob
-import importlib.util
 import os
 import re
 import shutil
@@ -26,22 +27,18 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "callgrind")
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
 import harness as h  # noqa: E402
+from playerbench import media  # noqa: E402
 
-
-def player_bench():
-    found = importlib.util.spec_from_file_location(
-        "player_bench", os.path.join(ROOT, "bench", "player-bench.py"))
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+FLOOR = "melodeck_xcb_tick_floor"
 
 
 def build():
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja",
-                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMELODECK_TESTS=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "--parallel", "4", "--target", "melodeck"],
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMELODECK_TESTS=OFF",
+                    "-DMELODECK_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "--parallel", "4", "--target", "melodeck", FLOOR],
                    check=True, stdout=subprocess.DEVNULL)
     return os.path.join(BUILD, "melodeck")
 
@@ -77,35 +74,49 @@ def open_in_dialog(session, player, mp3):
                  message="the dialog to close")
 
 
+CALLGRIND = ["valgrind", "--tool=callgrind", "--separate-threads=yes", "--instr-atstart=no",
+             "--collect-systime=nsec", "--compress-strings=no", "--compress-pos=no"]
+
+
+def collect(pid, out, seconds, warmup):
+    """Counts the process's instructions for seconds after warmup; the main thread's dump."""
+    time.sleep(warmup)
+    subprocess.run(["callgrind_control", "-i", "on", str(pid)], check=True,
+                   stdout=subprocess.DEVNULL)
+    time.sleep(seconds)
+    subprocess.run(["callgrind_control", "-d", str(pid)], check=True, stdout=subprocess.DEVNULL)
+    dump = h.wait_until(lambda: glob.glob(out + ".1-01"), timeout=60,
+                        message="the profile dump")[0]
+    # The dump is complete once its totals line is written.
+    h.wait_until(lambda: read_profile(dump, "^$")[0], timeout=60, message="the profile's totals")
+    return dump
+
+
 def profile(session, binary, mp3, seconds, warmup, out_dir, label, dialog):
     player = h.Player(session, binary=binary)
     out = os.path.join(out_dir, label + ".cg")
     player.process = session.spawn(player.name, [
-        "valgrind", "--tool=callgrind", "--separate-threads=yes", "--instr-atstart=no",
-        "--collect-systime=nsec",
-        "--compress-strings=no", "--compress-pos=no", "--callgrind-out-file=" + out,
-        player.executable, *([] if dialog else [mp3])], env=session.env(player.extra_env),
-        cwd=player.folder)
+        *CALLGRIND, "--callgrind-out-file=" + out, player.executable, *([] if dialog else [mp3])],
+        env=session.env(player.extra_env), cwd=player.folder)
     session.players.append(player)
     try:
         player.window(timeout=180)
         if dialog:
             open_in_dialog(session, player, mp3)
-        time.sleep(warmup)
-        subprocess.run(["callgrind_control", "-i", "on", str(player.pid)], check=True,
-                       stdout=subprocess.DEVNULL)
-        time.sleep(seconds)
-        subprocess.run(["callgrind_control", "-d", str(player.pid)], check=True,
-                       stdout=subprocess.DEVNULL)
-        dump = h.wait_until(lambda: glob.glob(out + ".1-01"), timeout=60,
-                            message="the profile dump")[0]
-        # The dump is complete once its totals line is written.
-        h.wait_until(lambda: read_profile(dump, "^$")[0], timeout=60,
-                     message="the profile's totals")
+        return collect(player.pid, out, seconds, warmup)
     finally:
         player.stop()
         session.players.remove(player)
-    return dump
+
+
+def profile_floor(session, binary, seconds, warmup, out_dir):
+    out = os.path.join(out_dir, "floor.cg")
+    process = session.spawn("xcb-tick-floor", [*CALLGRIND, "--callgrind-out-file=" + out, binary])
+    try:
+        return collect(process.pid, out, seconds, warmup)
+    finally:
+        process.terminate()
+        process.wait(timeout=60)
 
 
 def main():
@@ -117,16 +128,24 @@ def main():
                         "the tick handler")
     parser.add_argument("--dialog", action="store_true", help="open the file in the file "
                         "dialog, as player-bench.py does, instead of on the command line")
+    parser.add_argument("--no-floor", action="store_true", help="leave out the bare xcb floor")
     parser.add_argument("--keep", help="folder for the profiles")
     args = parser.parse_args()
     binaries = args.binaries or [build()]
+    floor = os.path.join(BUILD, "bench", FLOOR)
+    if not args.no_floor and not os.path.exists(floor):
+        build()
     folder = tempfile.mkdtemp(prefix="melodeck-callgrind-")
     out_dir = args.keep or folder
     os.makedirs(out_dir, exist_ok=True)
     rows = []
     try:
-        mp3, _ = player_bench().make_input(folder)
+        mp3 = media.music(os.path.join(ROOT, "build", "bench", "cache"))
         with h.Session() as session:
+            if not args.no_floor:
+                dump = profile_floor(session, floor, args.seconds, args.warmup, out_dir)
+                rows.append(("bare xcb floor", *read_profile(dump, r"\bxcb_copy_area\b"),
+                             dump))
             for i, binary in enumerate(binaries):
                 label = f"{i}-{os.path.basename(os.path.dirname(os.path.abspath(binary)))}"
                 dump = profile(session, os.path.abspath(binary), mp3, args.seconds,

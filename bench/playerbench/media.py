@@ -49,6 +49,19 @@ def _mp3(cache, name, make):
     return path
 
 
+def music(cache):
+    """The 3-minute music file played while the display is measured, made on first use."""
+    os.makedirs(cache, exist_ok=True)
+
+    def make(path):
+        wav = path + ".wav"
+        _music_wav(wav, MUSIC_SECONDS)
+        _run("lame", "--quiet", "-b", "192", wav, path)
+        os.remove(wav)
+
+    return _mp3(cache, "music-3min.mp3", make)
+
+
 def inputs(cache):
     """{name: path} of every input, made on first use. The small files loop seamlessly: a
     steady tone with no silence of its own but what the encoder and decoder add."""
@@ -64,13 +77,7 @@ def inputs(cache):
                           ("vbr-noxing-3s.mp3", ["-V", "2", "-t"])):
         files[name] = _mp3(cache, name, lambda p, o=options: _run("lame", "--quiet", *o, tone, p))
 
-    def music(path):
-        wav = path + ".wav"
-        _music_wav(wav, MUSIC_SECONDS)
-        _run("lame", "--quiet", "-b", "192", wav, path)
-        os.remove(wav)
-
-    files["music-3min.mp3"] = _mp3(cache, "music-3min.mp3", music)
+    files["music-3min.mp3"] = music(cache)
 
     minute = os.path.join(cache, "minute.wav")
 

@@ -235,6 +235,36 @@ class DrawingRequests:
             time.sleep(0.1)
 
 
+class TickRequestsTest(unittest.TestCase):
+    """What a display tick sends to the X server."""
+
+    def test_a_tick_that_only_scrolls_is_one_copy(self):
+        """Paused, the clock and the bar stand and only the line moves: each tick is one copy of
+        the line's picture, which the server keeps, and nothing is painted or sent again."""
+        with h.Session() as session:
+            player = session.player().start(
+                args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
+            window = player.window()
+            requests = DrawingRequests(session, window)
+            requests.wait_for_drawing()
+            player.click_control(h.BUTTONS["pause"])
+
+            def names(start):
+                return [line.split()[0] for line in requests.lines()[start + 1:]]
+            # Playing, the clock sends a picture every second: a run of 15 copies (1.5 s of
+            # ticks) without one shows the pause.
+            def copies_only(run):
+                seen = names(0)
+                return len(seen) >= run and all(n == "CopyArea" for n in seen[-run:])
+            h.wait_until(lambda: copies_only(15), timeout=60, message="the clock to stand")
+            start, since = requests.count(), time.monotonic()
+            h.wait_until(lambda: requests.count() >= start + 20, message="20 more ticks")
+            seen, ticks = names(start), (time.monotonic() - since) / 0.1
+            self.assertEqual(set(seen), {"CopyArea"}, "a tick sent more than the line's copy")
+            # No more than one copy a tick (a few more for the requests' way to the recorder).
+            self.assertLessEqual(len(seen), ticks + 3)
+
+
 class UnseenTest(unittest.TestCase):
     """Minimised, or covered whole by another window, the player draws nothing, neither on the
     server nor through Qt; the clock, the bar and the line go on, and the window shows them as

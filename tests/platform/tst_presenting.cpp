@@ -1,6 +1,7 @@
 // What the controls hand to the presenter: every change of their look once, a change to the
 // same look never, the scrolling strip's slides as slides, and nothing while their window is
 // not seen. A recording presenter stands in for the screen.
+#include <QPainter>
 #include <QtTest>
 
 #include "platform/controls/CheckBox.h"
@@ -12,6 +13,7 @@
 #include "platform/controls/QtTerms.h"
 #include "platform/controls/TextWidths.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/controls/WidgetStacking.h"
 #include "platform/controls/Window.h"
 
 using platform::Control;
@@ -84,6 +86,9 @@ private slots:
     void nothingIsPresentedWhileTheWindowIsNotSeen();
     void clockTextsMeasureAsTheFontDoes_data();
     void clockTextsMeasureAsTheFontDoes();
+    void clockTextsDrawAsTheFontDoes_data();
+    void clockTextsDrawAsTheFontDoes();
+    void whatCoversAControlIsAskedAgainAfterAChange();
 };
 
 using Change = std::function<void(Control*&, platform::Window&)>;
@@ -264,6 +269,92 @@ void TestPresenting::clockTextsMeasureAsTheFontDoes() {
     // Twice: the second answer comes from what the first measured.
     QCOMPARE(widths.advance(text), QFontMetrics(font).horizontalAdvance(text));
     QCOMPARE(widths.advance(text), QFontMetrics(font).horizontalAdvance(text));
+}
+
+void TestPresenting::clockTextsDrawAsTheFontDoes_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<qreal>("ratio");
+    for (const bool bold : {false, true}) {
+        for (const qreal ratio : {1.0, 2.0})
+            QTest::addRow("%s at %g", bold ? "bold" : "normal", ratio) << bold << ratio;
+    }
+}
+
+// A clock's text drawn from the glyphs its pattern laid out shows the pixels of the text laid
+// out anew, for texts of a pattern after its first.
+void TestPresenting::clockTextsDrawAsTheFontDoes() {
+    QFETCH(bool, bold);
+    QFETCH(qreal, ratio);
+    const QFont font = platform::qt::interfaceFont(bold);
+    platform::TextWidths& widths = platform::TextWidths::of(font);
+    const auto drawn = [&](const QString& text, const QGlyphRun* run) {
+        QImage image((QSizeF(widths.advance(text) + 4, widths.height()) * ratio).toSize(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(QColor(0x20, 0xe0, 0x40));
+        painter.setFont(font);
+        const QPointF at(2, widths.metrics().ascent());
+        if (run) {
+            painter.drawGlyphRun(at, *run);
+        } else {
+            painter.drawText(at, text);
+        }
+        return image;
+    };
+    for (const char* latin :
+         {"00:00", "19:48", "59:07", "23:36", "1:11:11", "0:00:00", "9:58:47", "88", "--:--"}) {
+        const QString text = QString::fromLatin1(latin);
+        const bool clock = !text.contains(u'-');
+        const QGlyphRun* run = widths.clockRun(text);
+        // The interface font's digits are alike, so its clocks take the run.
+        QCOMPARE(run != nullptr, clock && widths.digitsAlike());
+        if (run)
+            QCOMPARE(drawn(text, run), drawn(text, nullptr));
+    }
+}
+
+// The answer of coveredInWindow() is kept until a widget of the program shows, hides, moves or
+// resizes while shown, restacks or changes containers; a hidden widget moves freely.
+void TestPresenting::whatCoversAControlIsAskedAgainAfterAChange() {
+    QWidget window;
+    window.resize(200, 100);
+    QWidget control(&window);
+    control.setGeometry(10, 10, 50, 20);
+    QWidget sibling(&window);
+    sibling.setGeometry(100, 10, 50, 20);
+    QWidget hidden(&window);
+    hidden.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    unsigned before = platform::stackingGeneration();
+    const auto changed = [&] {
+        const unsigned now = platform::stackingGeneration();
+        return std::exchange(before, now) != now;
+    };
+    QVERIFY(!platform::coveredInWindow(control));
+    hidden.setGeometry(0, 0, 200, 100);
+    QVERIFY(!changed());
+    sibling.move(40, 10);
+    QVERIFY(changed());
+    QVERIFY(platform::coveredInWindow(control));
+    control.raise();
+    QVERIFY(changed());
+    QVERIFY(!platform::coveredInWindow(control));
+    hidden.show();
+    QVERIFY(changed());
+    QVERIFY(!platform::coveredInWindow(control));  // stacked below the control
+    hidden.raise();
+    QVERIFY(changed());
+    QVERIFY(platform::coveredInWindow(control));
+    hidden.hide();
+    QVERIFY(changed());
+    sibling.resize(10, 10);
+    QVERIFY(changed());
+    QWidget(&window).setGeometry(0, 0, 10, 10);  // a new widget comes and goes
+    QVERIFY(changed());
+    QVERIFY(!changed());
 }
 
 QTEST_MAIN(TestPresenting)

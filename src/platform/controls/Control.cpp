@@ -84,6 +84,10 @@ void Presentable::paint(Control& control, QPainter& painter) {
     control.paint(painter);
 }
 
+SplitLooks Presentable::splitLooks(Control& control, qreal ratio) {
+    return control.splitLooks(ratio);
+}
+
 ScrollingStrip* Presentable::strip(Control& control) {
     return control.strip_.get();
 }

@@ -18,6 +18,15 @@ class Window;
 struct Presentable;
 struct PresenterState;
 
+// A control's picture made of two looks side by side: the first up to a column, the second
+// beyond it (a bar, full up to its value). A change of the column alone shows in the columns
+// between its old and its new place.
+struct SplitLooks {
+    const QImage* first = nullptr;
+    const QImage* second = nullptr;
+    int split = 0;  // in the looks' pixels
+};
+
 // What a control is placed on: a window or another control.
 class ControlContainer {
 public:
@@ -71,6 +80,12 @@ protected:
     virtual void paint(QPainter& painter) = 0;
     // Something the control shows changed; what it keeps drawn from it is old now.
     virtual void lookChanged() {}
+    // The control's picture as two looks at a device pixel ratio, where it is one; by default
+    // it is not (first is nullptr).
+    virtual SplitLooks splitLooks(qreal ratio) {
+        (void)ratio;
+        return {};
+    }
     // The control changes many times a minute: its changes are drawn as cheaply as the
     // window system allows.
     void setChangingOften() { changesOften_ = true; }

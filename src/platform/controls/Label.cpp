@@ -104,13 +104,13 @@ void Label::fitToText() {
 }
 
 void Label::lookChanged() {
-    cache_ = QPixmap();
+    cacheStale_ = true;
 }
 
 void Label::paint(QPainter& painter) {
     // The text is laid out and drawn once into a pixmap; every paint only copies it.
     const qreal ratio = devicePixelRatioF();
-    if (cache_.isNull() || cache_.devicePixelRatio() != ratio ||
+    if (cacheStale_ || cache_.isNull() || cache_.devicePixelRatio() != ratio ||
         cache_.deviceIndependentSize().toSize() != size()) {
         renderText(ratio);
     }
@@ -118,8 +118,13 @@ void Label::paint(QPainter& painter) {
 }
 
 void Label::renderText(qreal ratio) {
-    cache_ = QPixmap((QSizeF(size()) * ratio).toSize());
-    cache_.setDevicePixelRatio(ratio);
+    // A pixmap of the same size is drawn into again (a clock's): its paint engine stays.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio) {
+        cache_ = QPixmap(pixels);
+        cache_.setDevicePixelRatio(ratio);
+    }
+    cacheStale_ = false;
     cache_.fill(backStyle_ == Opaque ? qt::toQColor(backColor_) : QColor(Qt::transparent));
     QPainter painter(&cache_);
     const auto [text, underlined] = parseMnemonic(caption_);
@@ -134,7 +139,12 @@ void Label::renderText(qreal ratio) {
     }
     const QFontMetrics& metrics = widths.metrics();
     const int baseline = metrics.ascent();
-    painter.drawText(x, baseline, text);
+    // A clock's glyphs are known from its pattern: drawn without laying the text out again.
+    if (const QGlyphRun* run = widths.clockRun(text)) {
+        painter.drawGlyphRun(QPointF(x, baseline), *run);
+    } else {
+        painter.drawText(x, baseline, text);
+    }
     if (underlined >= 0) {
         const int ux = x + metrics.horizontalAdvance(text.left(underlined));
         const int uw = metrics.horizontalAdvance(text.at(underlined));

@@ -54,6 +54,7 @@ private:
     bool autoSize_ = false;
     // The text drawn once at the device's pixel ratio; each paint only copies it.
     QPixmap cache_;
+    bool cacheStale_ = true;
     TextWidths* widths_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <memory>
 
 class QPainter;
@@ -9,6 +10,7 @@ namespace platform {
 
 class Control;
 class ScrollingStrip;
+struct SplitLooks;
 
 // What a presenter keeps for one control (a picture on the server, say).
 struct PresenterState {
@@ -46,6 +48,8 @@ struct Presentable {
     static bool changesOften(const Control& control);
     // Paints the whole control, in its own coordinates.
     static void paint(Control& control, QPainter& painter);
+    // The control's picture as two looks, where it is one (see SplitLooks).
+    static SplitLooks splitLooks(Control& control, qreal ratio);
     // The strip a scrolling control shows, or nullptr.
     static ScrollingStrip* strip(Control& control);
     static std::unique_ptr<PresenterState>& state(Control& control);

@@ -76,10 +76,7 @@ void ProgressBar::resizeEvent(QResizeEvent*) {
 
 void ProgressBar::paint(QPainter& painter) {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (looks_[Empty].devicePixelRatio() != ratio ||
-        looks_[Empty].size() != (QSizeF(size()) * ratio).toSize()) {
-        renderLooks(ratio);
-    }
+    renderLooks(ratio);
     const qreal split = 1 + filled_.get();
     const qreal h = height();
     painter.drawImage(QRectF(0, 0, split, h), looks_[Full], QRectF(0, 0, split * ratio, h * ratio));
@@ -87,7 +84,17 @@ void ProgressBar::paint(QPainter& painter) {
                       QRectF(split * ratio, 0, (width() - split) * ratio, h * ratio));
 }
 
+SplitLooks ProgressBar::splitLooks(qreal ratio) {
+    renderLooks(ratio);
+    return {&looks_[Full], &looks_[Empty],
+            static_cast<int>(std::lround((1 + filled_.get()) * ratio))};
+}
+
 void ProgressBar::renderLooks(qreal ratio) {
+    if (looks_[Empty].devicePixelRatio() == ratio &&
+        looks_[Empty].size() == (QSizeF(size()) * ratio).toSize()) {
+        return;
+    }
     const QRect track = rect();
     for (const Look look : {Empty, Full}) {
         QImage& image = looks_[look];

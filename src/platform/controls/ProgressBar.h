@@ -26,7 +26,9 @@ public:
 
 private:
     void paint(QPainter& painter) override;
+    SplitLooks splitLooks(qreal ratio) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Draws the looks, unless they are drawn at ratio and the bar's size already.
     void renderLooks(qreal ratio);
 
     int filledPixels() const;

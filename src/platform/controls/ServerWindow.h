@@ -32,10 +32,12 @@ public:
     // is made again.
     unsigned generation() const { return generation_; }
 
-    // The server now shows widget as Qt has not painted it.
-    void drewOnServer(QWidget& widget) { drawn_.insert(&widget); }
+    // The server now shows widget as Qt has not painted it. Returns the record that holds
+    // it: while drawnRecord() is the same, the widget needs no telling again.
+    unsigned drewOnServer(QWidget& widget);
+    unsigned drawnRecord() const { return drawnRecord_; }
     // Qt painted widget itself, or it is going away.
-    void forget(QWidget& widget) { drawn_.remove(&widget); }
+    void forget(QWidget& widget);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +49,11 @@ private:
     // Read when the window is exposed: asking costs on every draw.
     qreal ratio_ = 0;
     unsigned generation_ = 0;
+    // Whether the native window followed is still the one Qt shows.
+    bool followed_ = false;
     QSet<QWidget*> drawn_;
+    // Changes whenever a widget leaves drawn_; unique among all windows.
+    unsigned drawnRecord_;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/controls/TextWidths.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <map>
 #include <memory>
@@ -11,6 +13,8 @@ namespace {
 
 // The text with each digit as '0', or an empty string when it holds anything but digits
 // and ':'.
+const QString kClockCharacters = QStringLiteral("0123456789:");
+
 QString clockPattern(const QString& text) {
     QString pattern(text.size(), u'0');
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -64,6 +68,55 @@ int TextWidths::advance(const QString& text) {
     if (known == byPattern_.constEnd())
         known = byPattern_.insert(pattern, metrics_.horizontalAdvance(pattern));
     return *known;
+}
+
+quint32 TextWidths::clockGlyph(QChar c) const {
+    const qsizetype at = kClockCharacters.indexOf(c);
+    return at >= 0 && at < clockGlyphs_.size() ? clockGlyphs_[at] : 0;
+}
+
+const QGlyphRun* TextWidths::clockRun(const QString& text) {
+    if (text.isEmpty())
+        return nullptr;
+    const QString pattern = clockPattern(text);
+    if (pattern.isEmpty() || !digitsAlike())
+        return nullptr;
+    auto known = runs_.find(pattern);
+    if (known == runs_.end()) {
+        // Laid out as drawing the text would lay it out; kept only where each character took
+        // one glyph, the one the font's table gives it, so that another text of the pattern
+        // is the same run with its own glyphs.
+        QTextLayout layout(text, font_);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QGlyphRun run;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (line.isValid() && runs.size() == 1 && runs[0].glyphIndexes().size() == text.size()) {
+            run = runs[0];
+            if (clockGlyphs_.isEmpty())
+                clockGlyphs_ = run.rawFont().glyphIndexesForString(kClockCharacters);
+            bool fromTable = clockGlyphs_.size() == kClockCharacters.size();
+            for (qsizetype i = 0; i < text.size() && fromTable; ++i)
+                fromTable = run.glyphIndexes()[i] == clockGlyph(text[i]);
+            if (fromTable) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& position : positions)
+                    position.ry() -= line.ascent();
+                run.setPositions(positions);
+            } else {
+                run = QGlyphRun();
+            }
+        }
+        known = runs_.insert(pattern, run);
+    }
+    if (known->isEmpty())
+        return nullptr;
+    QList<quint32> glyphs(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        glyphs[i] = clockGlyph(text[i]);
+    known->setGlyphIndexes(glyphs);
+    return &*known;
 }
 
 }  // namespace platform

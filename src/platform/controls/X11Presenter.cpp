@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 
+#include "platform/controls/Control.h"
 #include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/ServerWindow.h"
 #include "platform/controls/WidgetStacking.h"
@@ -18,13 +20,25 @@ struct X11Presenter::State : PresenterState {
     bool pending = false;
     // The server shows a drawing of the control that Qt has not painted.
     bool serverDrawn = false;
+    // The window's record of server drawings that holds the control (see ServerWindow).
+    unsigned drawnRecord = 0;
+    // Whether anything covers the control, as known at a count of stacking changes.
+    bool covered = false;
+    unsigned stacking = 0;
     // What lies beneath a control that does not paint all of its pixels: its container's own
     // painting and the controls stacked below it.
     QImage background;
     QRect backgroundGeometry;
+    // A control's picture, painted over its background for each change.
+    QImage picture;
     // A strip's picture on the server, and which picture and native window it was made for.
     std::uint32_t pixmap = 0;
     unsigned pictureGeneration = 0;
+    // The two looks of a control made of them (see SplitLooks) on the server, which images
+    // they were made from, and the column the server shows them split at (-1: not known).
+    std::uint32_t lookPixmaps[2] = {0, 0};
+    qint64 lookKeys[2] = {0, 0};
+    int shownSplit = -1;
     unsigned windowGeneration = 0;
     ServerWindow* pixmapWindow = nullptr;
 };
@@ -85,6 +99,7 @@ void X11Presenter::painted(Control& control) {
         windowOf(*Presentable::widget(control).window()).forget(Presentable::widget(control));
     }
     state.background = QImage();
+    state.shownSplit = -1;
 }
 
 void X11Presenter::seenAgain(QWidget& window) {
@@ -105,9 +120,12 @@ void X11Presenter::forget(Control& control) {
 }
 
 void X11Presenter::releasePixmap(State& state) {
-    if (state.pixmap && QGuiApplication::instance())
-        xcb_free_pixmap(connection_, state.pixmap);
-    state.pixmap = 0;
+    const bool connected = QGuiApplication::instance() != nullptr;
+    for (std::uint32_t* pixmap : {&state.pixmap, &state.lookPixmaps[0], &state.lookPixmaps[1]}) {
+        if (*pixmap && connected)
+            xcb_free_pixmap(connection_, *pixmap);
+        *pixmap = 0;
+    }
 }
 
 void X11Presenter::drawPending() {
@@ -132,7 +150,7 @@ void X11Presenter::drawPending() {
 
 bool X11Presenter::draw(Control& control, State& state) {
     QWidget& widget = Presentable::widget(control);
-    if (!widget.isVisible() || coveredInWindow(widget))
+    if (!widget.isVisible() || covered(widget, state))
         return false;
     ServerWindow& window = windowOf(*widget.window());
     if (!window.ready())
@@ -141,22 +159,40 @@ bool X11Presenter::draw(Control& control, State& state) {
                                                    : drawControl(control, state, window);
     if (drawn) {
         state.serverDrawn = true;
-        window.drewOnServer(widget);
+        if (state.drawnRecord != window.drawnRecord())
+            state.drawnRecord = window.drewOnServer(widget);
     }
     return drawn;
+}
+
+bool X11Presenter::covered(const QWidget& widget, State& state) {
+    const unsigned now = stackingGeneration();
+    if (state.stacking != now) {
+        state.covered = coveredInWindow(widget);
+        state.stacking = now;
+    }
+    return state.covered;
 }
 
 bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& window) {
     QWidget& widget = Presentable::widget(control);
     const qreal ratio = window.ratio();
-    QImage image;
-    if (widget.testAttribute(Qt::WA_OpaquePaintEvent)) {
-        image = QImage((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
+    if (const SplitLooks looks = Presentable::splitLooks(control, ratio); looks.first)
+        return copySplit(control, looks, state, window);
+    // The picture is painted into the same image each time: its paint engine is made once.
+    const bool opaque = widget.testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!opaque && !takeBackground(widget, state, ratio))
+        return false;
+    QImage& image = state.picture;
+    const QSize size = (QSizeF(widget.size()) * ratio).toSize();
+    if (image.size() != size || image.devicePixelRatio() != ratio) {
+        image = QImage(size, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
-    } else {
-        if (!takeBackground(widget, state, ratio))
-            return false;
-        image = state.background;
+    }
+    if (!opaque && state.background.size() == size) {
+        std::memcpy(image.bits(), state.background.constBits(), state.background.sizeInBytes());
+    } else if (!opaque) {
+        return false;
     }
     {
         QPainter painter(&image);
@@ -226,6 +262,56 @@ bool X11Presenter::copyStrip(Control& strip, State& state, ServerWindow& window)
                   static_cast<int16_t>(shown.sourceX() * scale), 0, static_cast<int16_t>(at.x()),
                   static_cast<int16_t>(at.y()), static_cast<uint16_t>(view.width() * scale),
                   static_cast<uint16_t>(view.height() * scale));
+    return true;
+}
+
+// Both looks are kept on the server; a change of the split is the copy of the columns between
+// the old split and the new one from the look they now show, and nothing is painted.
+bool X11Presenter::copySplit(Control& control, const SplitLooks& looks, State& state,
+                             ServerWindow& window) {
+    const QImage* images[] = {looks.first, looks.second};
+    if (!state.lookPixmaps[0] || state.lookKeys[0] != looks.first->cacheKey() ||
+        state.lookKeys[1] != looks.second->cacheKey() ||
+        state.windowGeneration != window.generation() || state.pixmapWindow != &window) {
+        releasePixmap(state);
+        for (int i = 0; i < 2; ++i) {
+            state.lookPixmaps[i] = xcb_generate_id(connection_);
+            xcb_create_pixmap(connection_, 24, state.lookPixmaps[i], window.target().window,
+                              static_cast<uint16_t>(images[i]->width()),
+                              static_cast<uint16_t>(images[i]->height()));
+            if (!x11::putImage(connection_, window.target(), state.lookPixmaps[i], *images[i],
+                               QPoint(0, 0))) {
+                releasePixmap(state);
+                return false;
+            }
+            state.lookKeys[i] = images[i]->cacheKey();
+        }
+        state.windowGeneration = window.generation();
+        state.pixmapWindow = &window;
+        state.shownSplit = -1;
+    }
+    QWidget& widget = Presentable::widget(control);
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
+    const int width = looks.first->width();
+    const auto copy = [&](int look, int from, int to) {
+        if (to <= from)
+            return;
+        xcb_copy_area(connection_, state.lookPixmaps[look], window.target().window,
+                      window.target().gc, static_cast<int16_t>(from), 0,
+                      static_cast<int16_t>(at.x() + from), static_cast<int16_t>(at.y()),
+                      static_cast<uint16_t>(to - from),
+                      static_cast<uint16_t>(images[look]->height()));
+    };
+    const int split = std::clamp(looks.split, 0, width);
+    if (state.shownSplit < 0) {
+        copy(0, 0, split);
+        copy(1, split, width);
+    } else if (split > state.shownSplit) {
+        copy(0, state.shownSplit, split);
+    } else {
+        copy(1, split, state.shownSplit);
+    }
+    state.shownSplit = split;
     return true;
 }
 

@@ -36,8 +36,10 @@ private:
     ServerWindow& windowOf(QWidget& window);
     void drawPending();
     bool draw(Control& control, State& state);
+    static bool covered(const QWidget& widget, State& state);
     bool drawControl(Control& control, State& state, ServerWindow& window);
     bool copyStrip(Control& strip, State& state, ServerWindow& window);
+    bool copySplit(Control& control, const SplitLooks& looks, State& state, ServerWindow& window);
     bool takeBackground(QWidget& control, State& state, qreal ratio);
     void releasePixmap(State& state);
 
