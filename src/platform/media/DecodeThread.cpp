@@ -136,13 +136,16 @@ void DecodeThread::driveDevice() {
         retryAt_ = std::chrono::steady_clock::now();
         reports_.outputLost();
     }
-    openOutput();
     // A running device is refilled from its refill point on, in one long run, and at once
     // for a new command; a wake-up on the way (the device check) decodes nothing.
     if (producer_ && (output_.isPaused() || refillDue_ || ring_.filled() <= ring_.refillAt())) {
         fill(playing_ && output_.isPaused() ? kStartChunks : ring_.capacity());
         refillDue_ = false;
     }
+    // Opened only now, with the start decoded, and unpaused at once below: the device's
+    // thread starts on a buffer as it opens, and one it finds paused is a device period of
+    // silence (93 ms) before the first sound.
+    openOutput();
     if (output_.isOpen()) {
         if (playing_ && output_.isPaused() &&
             (ring_.filled() >= kStartChunks || stage_ >= Stage::EndQueued)) {
