@@ -21,6 +21,16 @@ NAMES = {
 }
 
 
+def start_beside_song(session, folder, name):
+    """A player started and shown with a song placed as place_song does; the player and the
+    song's path."""
+    player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
+    path = place_song(player, folder, name)
+    player.start()
+    player.window()
+    return player, path
+
+
 def place_song(player, folder, name):
     """A copy of a three-second song at player's folder/folder/name; its path as bytes."""
     where = os.path.join(os.fsencode(player.folder), folder)
@@ -73,10 +83,7 @@ class FileNamesTest(unittest.TestCase):
     def test_the_dialog_opens_the_name_as_it_shows_it(self):
         for row, (folder, name) in NAMES.items():
             with self.subTest(row), h.Session() as session:
-                player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
-                path = place_song(player, folder, name)
-                player.start()
-                player.window()
+                player, path = start_beside_song(session, folder, name)
                 player.click_control(h.LOGO)
                 dialog = player.wait_for_window(DIALOG)
                 session.activate(dialog)
@@ -98,10 +105,7 @@ class FileNamesTest(unittest.TestCase):
     def test_a_drop_plays(self):
         for row, (folder, name) in NAMES.items():
             with self.subTest(row), h.Session() as session:
-                player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
-                path = place_song(player, folder, name)
-                player.start()
-                player.window()
+                player, path = start_beside_song(session, folder, name)
                 answer = session.drop("text/uri-list", file_uri(path) + "\r\n", *player.at(*h.SKIN))
                 self.assertEqual(answer, "copy")
                 wait_audible(player)
