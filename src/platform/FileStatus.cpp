@@ -19,6 +19,12 @@ bool pathExists(const QString& path) {
     return !path.isEmpty() && ::stat(nativePath(path).constData(), &info) == 0;
 }
 
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
 QString currentFolder() {
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) != nullptr ? pathFromNative(QByteArray(folder))

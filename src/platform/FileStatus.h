@@ -13,6 +13,9 @@ bool isRegularFile(const QString& path);
 // Whether anything is there by that name, links followed.
 bool pathExists(const QString& path);
 
+// Whether the path names a folder, links followed.
+bool isFolder(const QString& path);
+
 // The working folder; "" when it cannot be told.
 QString currentFolder();
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/FileStatus.h"
 #include "platform/ProgramFolder.h"
 
 namespace platform {

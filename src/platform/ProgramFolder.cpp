@@ -1,6 +1,5 @@
 #include "platform/ProgramFolder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QStorageInfo>
@@ -37,11 +36,6 @@ QString programFileSystemRoot() {
     if (hasUndecodableBytes(folder))
         folder = QStringLiteral("/");
     return QStorageInfo(folder).rootPath();
-}
-
-bool isFolder(const QString& path) {
-    struct stat info {};
-    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace platform

@@ -13,7 +13,4 @@ QString programFolder();
 // The root of the file system that holds programFolder().
 QString programFileSystemRoot();
 
-// Whether `path`, in the form of pathFromNative, names a folder (after links).
-bool isFolder(const QString& path);
-
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileStatus.h"
 #include "platform/InstallLayout.h"
 #include "platform/ProgramFolder.h"
 #include "platform/media/NativePath.h"
@@ -30,11 +31,6 @@ bool folderWritable(const QString& folder) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && (info.st_mode & 0222) != 0 &&
            ::access(path.constData(), W_OK | X_OK) == 0;
-}
-
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
 // An environment variable naming a folder, its bytes kept; "" when unset.
@@ -72,7 +68,7 @@ QString settingsFilePath() {
     SettingsLocationFacts facts;
     facts.programFolder = programFolder();
     facts.programFolderWritable = folderWritable(facts.programFolder);
-    facts.fileInProgramFolder = exists(joinFolderAndFile(facts.programFolder, kFileName));
+    facts.fileInProgramFolder = pathExists(joinFolderAndFile(facts.programFolder, kFileName));
     facts.xdgConfigHome = folderVariable("XDG_CONFIG_HOME");
     facts.home = qEnvironmentVariableIsEmpty("HOME") ? QDir::homePath() : folderVariable("HOME");
     facts.installedCopy = !installedDataFolder().isEmpty();

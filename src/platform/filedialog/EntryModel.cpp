@@ -26,20 +26,20 @@ const ListedEntry* EntryModel::entry(int row) const {
     return &(*entries_)[static_cast<std::size_t>(row)];
 }
 
-int EntryModel::rowOfName(const QString& name) const {
+int EntryModel::rowOf(QString ListedEntry::*field, const QString& text) const {
     for (int row = 0; row < rowCount(); ++row) {
-        if (entry(row)->name == name)
+        if (entry(row)->*field == text)
             return row;
     }
     return -1;
 }
 
+int EntryModel::rowOfName(const QString& name) const {
+    return rowOf(&ListedEntry::name, name);
+}
+
 int EntryModel::rowOfShown(const QString& shown) const {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (entry(row)->shown == shown)
-            return row;
-    }
-    return -1;
+    return rowOf(&ListedEntry::shown, shown);
 }
 
 int EntryModel::rowCount(const QModelIndex& parent) const {

@@ -28,6 +28,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    int rowOf(QString ListedEntry::*field, const QString& text) const;
+
     ListedEntries entries_;
     QIcon folderIcon_;  // one icon a kind of entry, looked up once
     QIcon fileIcon_;

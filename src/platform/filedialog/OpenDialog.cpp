@@ -20,9 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/FileStatus.h"
 #include "platform/filedialog/EntryModel.h"
 #include "platform/filedialog/FolderLister.h"
 #include "platform/filedialog/Places.h"
@@ -32,18 +30,6 @@
 namespace platform {
 
 namespace {
-
-struct PathKind {
-    bool exists = false;
-    bool folder = false;
-};
-
-PathKind kindOf(const QString& path) {
-    struct stat info {};
-    if (::stat(nativePath(path).constData(), &info) != 0)
-        return {};
-    return {true, S_ISDIR(info.st_mode)};
-}
 
 QString parentOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -62,10 +48,8 @@ QString homeFolder() {
 }
 
 QString workingFolder() {
-    QByteArray buffer(4096, '\0');
-    if (::getcwd(buffer.data(), static_cast<size_t>(buffer.size())))
-        return pathFromNative(QByteArray(buffer.constData()));
-    return homeFolder();
+    const QString current = currentFolder();
+    return current.isEmpty() ? homeFolder() : current;
 }
 
 }  // namespace
@@ -236,8 +220,7 @@ void OpenDialog::start(const QString& initial) {
     if (!path.startsWith(QLatin1Char('/')))
         path = childOf(workingFolder(), path);
     path = typedPath(path, QStringLiteral("/"), home_, {});  // "." and ".." resolved
-    const PathKind kind = kindOf(path);
-    if (kind.exists && !kind.folder) {
+    if (pathExists(path) && !isFolder(path)) {
         const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         name_->setText(displayPath(name));
         name_->selectAll();  // typing replaces it
@@ -245,9 +228,9 @@ void OpenDialog::start(const QString& initial) {
         toSelect_ = name;
         return;
     }
-    while (path != QLatin1String("/") && !kindOf(path).folder)
+    while (path != QLatin1String("/") && !isFolder(path))
         path = parentOf(path);
-    enterFolder(kindOf(path).folder ? path : home_);
+    enterFolder(isFolder(path) ? path : home_);
 }
 
 void OpenDialog::enterFolder(const QString& folder) {
@@ -374,13 +357,12 @@ void OpenDialog::openTyped(const QString& text) {
     const QString path = typedPath(
         text, folder_, home_,
         [this](const QString& folder, const QString& shown) { return shownNameIn(folder, shown); });
-    const PathKind kind = kindOf(path);
-    if (kind.folder) {
+    if (isFolder(path)) {
         name_->clear();
         enterFolder(path);
         return;
     }
-    if (!kind.exists && mustExist_) {
+    if (mustExist_ && !pathExists(path)) {
         missingNote_ = QStringLiteral("Soubor „%1“ neexistuje. Zkontrolujte název souboru.")
                            .arg(displayPath(text));
         tell(missingNote_);

@@ -3,9 +3,7 @@
 #include <QtGlobal>
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/FileStatus.h"
 #include "platform/media/NativePath.h"
 
 namespace platform {
@@ -22,8 +20,7 @@ QList<QString> subfolders(const QString& folder) {
         if (entry->d_name[0] == '.')
             continue;
         const QString path = folder + QLatin1Char('/') + pathFromNative(QByteArray(entry->d_name));
-        struct stat info {};
-        if (::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (isFolder(path))
             found.append(path);
     }
     ::closedir(dir);
