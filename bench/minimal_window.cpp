@@ -3,6 +3,8 @@
 //                                     finding and loading a font is paid as well;
 //   melodeck_minimal_window --scroll  also moves that line 2 pixels to the left every
 //                                     100 ms inside a 164 x 15 pixel box: one tick's repaint;
+//   melodeck_minimal_window --timer   wakes every 100 ms and does nothing: what Qt's event
+//                                     loop costs a tick before anything is drawn;
 //   melodeck_minimal_window --measure measures its line before the window is shown, as a
 //                                     window that sizes a label to its text does. Plain,
 //                                     Qt finds and loads the font only at the first paint,
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
             const int x = line->x() - 2;
             line->move(x + line->width() < 0 ? box->width() : x, 0);
         });
+        tick.start(100);
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--timer") {
+        QObject::connect(&tick, &QTimer::timeout, &window, [] {});
         tick.start(100);
     }
     if (argc > 1 && QByteArray(argv[1]) == "--measure")

@@ -9,7 +9,10 @@ floors it is measured against and the players people use.
 Floors: `mpg123 -t` (decoding alone), mpg123 decoding into a pipe paced by pv (a player
 without a window), a bare xcb program that pays only the 100 ms timer and one copy of a strip
 a tick (the least any program can pay for the display tick; with --no-draw the timer alone),
-a minimal Qt window scrolling a line (the toolkit's tick), the minimal Qt window with a label
+a minimal Qt window scrolling a line (the toolkit's tick) and one whose 100 ms timer does
+nothing (what the toolkit's event loop pays a tick before anything is drawn), SDL's dummy
+device in the player's format and period fed silence (what keeping a device playing costs,
+which the decode floor lacks), the minimal Qt window with a label
 (memory, start-up) and the same measuring its text before the map (warm start-up).
 Peers, when installed (scripts/install-deps.sh bench): Audacious and qmmp, each with its skinned
 interface, and mpv.
@@ -54,7 +57,7 @@ FIRST_SOUND_FILES = ["cbr-xing-3s.mp3", "vbr-noxing-3s.mp3", "music-3min.mp3", "
 LOOP_FILES = ["cbr-xing-3s.mp3", "cbr-noxing-3s.mp3", "vbr-xing-3s.mp3", "vbr-noxing-3s.mp3"]
 DIALOG_FOLDER_FILES = 50_000
 TARGETS = ["melodeck", "melodeck_minimal_window", "melodeck_xcb_tick_floor",
-           "melodeck_dialog_stall", "melodeck_bench_driver"]
+           "melodeck_dialog_stall", "melodeck_bench_driver", "melodeck_sdl_device_floor"]
 
 
 def build():
@@ -149,9 +152,16 @@ class Bench:
                                                      "--scroll"])
         self.add("tick_floor", tick)
         self.add("wake_tick_floor", wake)
-        # The whole player's floor: decoding alone plus the bare tick, per second.
+        self.add("tick_qt_timer", self.ui_floor("qt-timer-floor",
+                                                [program("melodeck_minimal_window"),
+                                                 "--timer"])[0])
+        self.device_floor()
+        # The whole player's floor: decoding alone plus the bare tick, per second; and the
+        # same with a bare audio device of the player's period, which the other two lack.
         self.add("floors_sum", self.rows["decode_floor"][-1] +
                  self.rows["tick_xcb"][-1] * TICKS_PER_SECOND / 1000)
+        self.add("floors_sum_device", self.rows["floors_sum"][-1] +
+                 self.rows["dev_floor"][-1])
         if self.args.only is None:
             proc = self.session.spawn("minimal", [program("melodeck_minimal_window")])
             try:
@@ -161,6 +171,19 @@ class Bench:
                 self.add("rss_floor", procs.memory(proc.pid)[0])
             finally:
                 procs.stop(proc)
+
+    def device_floor(self):
+        """SDL's device in the player's format and period, fed silence: CPU ms per second."""
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        proc = subprocess.Popen([program("melodeck_sdl_device_floor")], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(2)
+            window = procs.measure(proc.pid, self.state_seconds)
+            self.add("dev_floor", window.total_ms_per_s())
+            self.add("wake_dev_floor", window.wakeups_per_s())
+        finally:
+            procs.stop(proc)
 
     # Window states -----------------------------------------------------------------------
 
@@ -172,6 +195,7 @@ class Bench:
                    "wake_ui_vis": visible.ui_wakeups_per_s(), "wake": visible.wakeups_per_s(),
                    "decode": visible.decoder_ms_per_s(),
                    "wake_dev": visible.wakeups_per_s(visible.tids("SDLAudio")),
+                   "dev": visible.ms_per_s(visible.tids("SDLAudio")),
                    "rss": procs.memory(pid)[0]}
         session.xdotool("windowminimize", window, check=False)
         h.wait_until(lambda: not session.is_viewable(window), message="the window minimised")
@@ -499,14 +523,20 @@ def print_table(bench, load_text):
     section("playing, window visible")
     row("  whole player, CPU ms per audio second / mpg123 -t + bare xcb tick", "cpu",
         "floors_sum", "<= 1.3x", 2, peer="cpu")
+    row("    the same / mpg123 -t + bare xcb tick + bare SDL device", "cpu",
+        "floors_sum_device", "", 2)
     row("    the same / mpg123 -s | pv", "cpu", "pipe", "", 2)
     row("  decode thread, ms per audio second / mpg123 -t", "decode", "decode_floor", "", 2)
     row("  UI thread per display tick (us) / bare xcb: timer and one copy", "tick_vis",
         "tick_xcb", "<= 1.2x", peer="tick_vis")
     row("    the same / bare xcb: timer alone", "tick_vis", "tick_xcb_timer")
+    row("    the same / minimal Qt window: timer alone", "tick_vis", "tick_qt_timer")
     row("    the same / minimal Qt window scrolling", "tick_vis", "tick_floor")
     row("  UI thread wake-ups per second", "wake_ui_vis", peer="wake_ui_vis")
-    row("  audio device thread wake-ups per second", "wake_dev")
+    row("  audio device thread, ms per second / bare SDL device, the same period", "dev",
+        "dev_floor", "", 2)
+    row("  audio device thread wake-ups per second / bare SDL device", "wake_dev",
+        "wake_dev_floor")
     row("  all wake-ups per second / mpg123 -s | pv", "wake", "wake_pipe", peer="wake")
     section("playing, window minimised")
     row("  UI thread per display tick (us) / visible", "tick_min", "tick_vis", "<= 0.2x",

@@ -47,6 +47,9 @@ class Window:
     def total_ms_per_s(self):
         return sum(self.cpu.values()) / self.seconds * 1000
 
+    def ms_per_s(self, tids):
+        return sum(self.cpu.get(t, 0.0) for t in tids) / self.seconds * 1000
+
     def ui_us_per_tick(self, ticks_per_second=10):
         return self.cpu.get(self.pid, 0.0) / (self.seconds * ticks_per_second) * 1e6
 
