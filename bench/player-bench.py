@@ -30,7 +30,7 @@ work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (al
 one), which the benchmark starts and ends. --quick is one short round. --only tick measures
 playback alone (the three window states and the floors), --only dialog the open dialog,
 --only loop the silence at the repeat point, --only open Return in the open dialog to the first
-sound.
+sound, --only soak the memory over --minutes (60) of a 3-second file looped, window visible.
 --offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
 import os
@@ -407,6 +407,31 @@ class Bench:
             self.add(f"own_{name}", own)
             self.loop_gains.add(f"{gain:.3f}")
 
+    def soak(self, files):
+        """A 3-second file looped for --minutes with the window visible: the memory sampled
+        every 30 s, the growth taken from the end of the first minute on."""
+        player = h.Player(self.session, binary=self.binary)
+        player.write_settings("[General]\nRepeat=1\n")
+        player.start(args=[files["cbr-xing-3s.mp3"]])
+        try:
+            player.window()
+            samples = []
+            end = time.monotonic() + self.args.minutes * 60
+            while True:
+                rss, anon = procs.memory(player.pid)
+                samples.append((rss, anon))
+                if time.monotonic() >= end:
+                    break
+                time.sleep(min(30, max(0.0, end - time.monotonic())))
+        finally:
+            player.stop()
+        settled = samples[min(2, len(samples) - 1)]
+        self.add("soak_anon_growth", samples[-1][1] - settled[1])
+        self.add("soak_anon_peak", max(a for _, a in samples[2:] or samples) - settled[1])
+        self.add("soak_rss_growth", samples[-1][0] - settled[0])
+        self.notes.append(f"looped {self.args.minutes} min: anonymous MiB every 30 s: " +
+                          " ".join(f"{a:.2f}" for _, a in samples))
+
     # The open dialog on a big folder ---------------------------------------------------------
 
     def dialog(self):
@@ -442,6 +467,9 @@ class Bench:
             return
         if only == "open":
             self.first_sounds(files)
+            return
+        if only == "soak":
+            self.soak(files)
             return
         mp3 = files["music-3min.mp3"]
         self.floors(mp3)
@@ -558,6 +586,10 @@ def print_table(bench, load_text):
         "<= 1.1x", peer="rss")
     row("  anonymous memory added by the dialog (MiB)", "anon_dialog", digits=2)
     row("  anonymous memory growth while measured (MiB)", "anon_growth", target="0", digits=2)
+    row(f"  looping a 3 s file {args.minutes} min: anonymous memory growth after the first "
+        "minute (MiB)", "soak_anon_growth", target="0", digits=2)
+    row("    the same, highest above the first minute (MiB)", "soak_anon_peak", digits=2)
+    row("    resident memory growth (MiB)", "soak_rss_growth", digits=2)
     section("start-up, exec to window mapped (ms)")
     row("  warm / minimal Qt window measuring its text before the map", "start",
         "start_floor_measured", "<= 1.0x", peer="start")
@@ -614,7 +646,9 @@ def main():
                         help="run beside stress-ng loading all cores but one")
     parser.add_argument("--offscreen", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="leave out the other players")
-    parser.add_argument("--only", choices=["tick", "dialog", "loop", "open"])
+    parser.add_argument("--only", choices=["tick", "dialog", "loop", "open", "soak"])
+    parser.add_argument("--minutes", type=int, default=60,
+                        help="how long --only soak loops a short file")
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 5
