@@ -3,6 +3,7 @@
 // not seen. A recording presenter stands in for the screen.
 #include <QPainter>
 #include <QtTest>
+#include <map>
 
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/ImageControl.h"
@@ -88,6 +89,10 @@ private slots:
     void clockTextsMeasureAsTheFontDoes();
     void clockTextsDrawAsTheFontDoes_data();
     void clockTextsDrawAsTheFontDoes();
+    void clockCellsMakeThePictureOfEveryText_data();
+    void clockCellsMakeThePictureOfEveryText();
+    void clockCellsAreNewWithEveryOtherLook_data();
+    void clockCellsAreNewWithEveryOtherLook();
     void whatCoversAControlIsAskedAgainAfterAChange();
 };
 
@@ -313,6 +318,145 @@ void TestPresenting::clockTextsDrawAsTheFontDoes() {
         if (run)
             QCOMPARE(drawn(text, run), drawn(text, nullptr));
     }
+}
+
+void TestPresenting::clockCellsMakeThePictureOfEveryText_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("backStyle");
+    QTest::addColumn<QString>("pattern");
+    using L = platform::Label;
+    for (const bool bold : {false, true}) {
+        for (const char* pattern : {"00:00", "0:00:00"}) {
+            const auto row = [&](const char* how, L::Alignment alignment, L::BackStyle style) {
+                QTest::addRow("%s %s %s", bold ? "bold" : "normal", how, pattern)
+                    << bold << int(alignment) << int(style) << QString::fromLatin1(pattern);
+            };
+            row("left transparent", L::LeftJustify, L::Transparent);
+            row("right opaque", L::RightJustify, L::Opaque);
+            row("centred transparent", L::Center, L::Transparent);
+        }
+    }
+}
+
+// Over a background of a colour for each column, every text of a clock whose glyphs all fit
+// shows in each cell what any other such text with the same character there shows: so its
+// picture is made of cells kept from the pictures of others. Most texts fit.
+void TestPresenting::clockCellsMakeThePictureOfEveryText() {
+    QFETCH(bool, bold);
+    QFETCH(int, alignment);
+    QFETCH(int, backStyle);
+    QFETCH(QString, pattern);
+    Fixture f;
+    platform::Label clock(&f.window);
+    clock.Move(300, 300, 1500, 195);
+    clock.setFontBold(bold);
+    clock.setAlignment(static_cast<platform::Label::Alignment>(alignment));
+    clock.setBackStyle(static_cast<platform::Label::BackStyle>(backStyle));
+    clock.setForeColor(0x00C0FFC0);
+    clock.setBackColor(0x00402010);
+    QVERIFY(f.show());
+    QWidget& widget = *WidgetAccess::of(clock);
+    const qreal ratio = widget.devicePixelRatioF();
+
+    QStringList texts;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        texts << QString(pattern).replace(u'0', QChar(d));
+    std::uint32_t seed = 7;  // the same texts each run
+    for (int n = 0; n < 40; ++n) {
+        QString text = pattern;
+        for (QChar& c : text) {
+            seed = seed * 1103515245 + 12345;
+            if (c == u'0')
+                c = QChar(u'0' + (seed >> 16) % 10);
+        }
+        texts << text;
+    }
+    std::map<std::pair<qsizetype, QChar>, QImage> cells;
+    int fitting = 0;
+    for (const QString& text : texts) {
+        clock.setCaption(text);
+        const platform::TextCells shown = platform::Presentable::textCells(clock, ratio);
+        QVERIFY2(shown.edges, qPrintable(text));
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.edges->size(), text.size() + 1);
+        QCOMPARE(shown.edges->front(), 0);
+        QVERIFY(std::is_sorted(shown.edges->begin(), shown.edges->end()));
+        QImage picture((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y)
+                picture.setPixel(x, y, qRgb(x * 7 % 256, 255 - x * 5 % 256, y * 16 % 256));
+        }
+        {
+            QPainter painter(&picture);
+            platform::Presentable::paint(clock, painter);
+        }
+        QCOMPARE(shown.edges->back(), picture.width());
+        if (!shown.allFit())
+            continue;
+        ++fitting;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int left = (*shown.edges)[i];
+            const QImage cell =
+                picture.copy(left, 0, (*shown.edges)[i + 1] - left, picture.height());
+            const auto [kept, added] = cells.try_emplace({i, text[i]}, cell);
+            QVERIFY2(added || kept->second == cell,
+                     qPrintable(QStringLiteral("%1 at %2").arg(text).arg(i)));
+        }
+    }
+    QVERIFY2(fitting * 2 > texts.size(), qPrintable(QString::number(fitting)));
+}
+
+using LabelChange = std::function<void(platform::Label&)>;
+Q_DECLARE_METATYPE(LabelChange)
+
+void TestPresenting::clockCellsAreNewWithEveryOtherLook_data() {
+    QTest::addColumn<LabelChange>("change");
+    QTest::addColumn<QString>("cells");
+    using L = platform::Label;
+    const auto caption = [](const char* text) {
+        return LabelChange([text](L& l) { l.setCaption(QString::fromLatin1(text)); });
+    };
+    QTest::newRow("a text of the pattern") << caption("12:34") << "same";
+    QTest::newRow("another pattern") << caption("1:12:34") << "new";
+    QTest::newRow("fore colour") << LabelChange([](L& l) { l.setForeColor(0x00FFFFFF); }) << "new";
+    QTest::newRow("back colour") << LabelChange([](L& l) { l.setBackColor(0x00000080); }) << "new";
+    QTest::newRow("back style") << LabelChange([](L& l) { l.setBackStyle(L::Transparent); })
+                                << "new";
+    QTest::newRow("alignment") << LabelChange([](L& l) { l.setAlignment(L::Center); }) << "new";
+    QTest::newRow("font") << LabelChange([](L& l) { l.setFontBold(true); }) << "new";
+    QTest::newRow("size") << LabelChange([](L& l) { l.setHeight(300); }) << "new";
+    QTest::newRow("not a clock") << caption("--:--") << "none";
+    QTest::newRow("an underlined character") << caption("&12:34") << "none";
+}
+
+// The cells of a clock's text stay while only its text changes within its pattern, and any
+// other change of what the label shows makes others (kept cells of before are forgotten).
+void TestPresenting::clockCellsAreNewWithEveryOtherLook() {
+    QFETCH(LabelChange, change);
+    QFETCH(QString, cells);
+    Fixture f;
+    platform::Label clock(&f.window);
+    clock.Move(300, 300, 1500, 195);
+    clock.setAlignment(platform::Label::RightJustify);
+    clock.setCaption(QStringLiteral("00:00"));
+    QVERIFY(f.show());
+    const qreal ratio = WidgetAccess::of(clock)->devicePixelRatioF();
+    const platform::TextCells before = platform::Presentable::textCells(clock, ratio);
+    QVERIFY(before.edges);
+    const QList<int> edges = *before.edges;
+    change(clock);
+    const platform::TextCells after = platform::Presentable::textCells(clock, ratio);
+    if (cells == QLatin1String("none")) {
+        QVERIFY(!after.edges);
+        return;
+    }
+    QVERIFY(after.edges);
+    QCOMPARE(after.text, clock.displayText());
+    QCOMPARE(after.look == before.look, cells == QLatin1String("same"));
+    if (cells == QLatin1String("same"))
+        QCOMPARE(*after.edges, edges);
 }
 
 // The answer of coveredInWindow() is kept until a widget of the program shows, hides, moves or
