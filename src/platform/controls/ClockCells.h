@@ -41,11 +41,11 @@ public:
     // Shows text by copies, when every cell of it is kept for look; false if not, and then
     // nothing is sent. Cells kept for another look are forgotten.
     bool copy(const x11::WindowTarget& target, const TextCells& text, const Look& look);
-    // Shows picture, a full drawing of text, and keeps the cells of it not kept yet.
+    // Shows picture, a full drawing of text, and keeps the cells of it not kept yet; false
+    // if a glyph of text does not fit its cell, and then nothing is sent (the caller puts
+    // the picture into the window itself).
     bool put(const x11::WindowTarget& target, const TextCells& text, const Look& look,
              const QImage& picture);
-    // The window shows something else than the last text drawn (Qt painted the control).
-    void unshown() { shown_.clear(); }
     // Forgets all cells and frees the pixmap.
     void release();
 
