@@ -251,12 +251,15 @@ class TickRequestsTest(unittest.TestCase):
 
             def names(start):
                 return [line.split()[0] for line in requests.lines()[start + 1:]]
-            # Playing, the clock sends a picture every second: a run of 15 copies (1.5 s of
-            # ticks) without one shows the pause.
-            def copies_only(run):
-                seen = names(0)
-                return len(seen) >= run and all(n == "CopyArea" for n in seen[-run:])
-            h.wait_until(lambda: copies_only(15), timeout=60, message="the clock to stand")
+            # Playing, the clock steps every second (by a picture, or by copies of its cells
+            # once they are kept): a clock that stands for 1.5 s shows the pause.
+            clock = screen_region(player, h.POSITION_LABEL)
+
+            def standing():
+                before = session.grab(clock).pixels
+                time.sleep(1.5)
+                return session.grab(clock).pixels == before
+            h.wait_until(standing, timeout=60, message="the clock to stand")
             start, since = requests.count(), time.monotonic()
             h.wait_until(lambda: requests.count() >= start + 20, message="20 more ticks")
             seen, ticks = names(start), (time.monotonic() - since) / 0.1
@@ -340,8 +343,7 @@ class ClockCellsTest(unittest.TestCase):
             steps = [step for step in self.STEPS if step != "cover"]
             for (seconds, kept), names in zip(steps, sent):
                 if kept:
-                    self.assertNotIn("PutImage", names, f"at {seconds} s: {names}")
-                    self.assertNotIn("MIT-SHM", names, f"at {seconds} s: {names}")
+                    self.assertEqual(set(names), {"CopyArea"}, f"at {seconds} s")
                 else:
                     self.assertIn("PutImage", names, f"at {seconds} s: {names}")
 
