@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/controls/CheckBox.h"
+#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/ImageControl.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
@@ -91,6 +92,8 @@ private slots:
     void clockTextsDrawAsTheFontDoes();
     void clockCellsMakeThePictureOfEveryText_data();
     void clockCellsMakeThePictureOfEveryText();
+    void clockCellsHoldAtEveryWholeRatio_data();
+    void clockCellsHoldAtEveryWholeRatio();
     void clockCellsAreNewWithEveryOtherLook_data();
     void clockCellsAreNewWithEveryOtherLook();
     void whatCoversAControlIsAskedAgainAfterAChange();
@@ -406,6 +409,70 @@ void TestPresenting::clockCellsMakeThePictureOfEveryText() {
         }
     }
     QVERIFY2(fitting * 2 > texts.size(), qPrintable(QString::number(fitting)));
+}
+
+void TestPresenting::clockCellsHoldAtEveryWholeRatio_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<qreal>("ratio");
+    for (const bool bold : {false, true}) {
+        for (const qreal ratio : {2.0, 3.0})
+            QTest::addRow("%s at %g", bold ? "bold" : "normal", ratio) << bold << ratio;
+    }
+}
+
+// The same at the ratios of a HiDPI screen, with the text drawn as a label draws it (into a
+// transparent picture of its own, then over what lies beneath) at a sub-pixel start.
+void TestPresenting::clockCellsHoldAtEveryWholeRatio() {
+    QFETCH(bool, bold);
+    QFETCH(qreal, ratio);
+    const QFont font = platform::qt::interfaceFont(bold);
+    platform::TextWidths& widths = platform::TextWidths::of(font);
+    const QSize pixels = (QSizeF(60, widths.height()) * ratio).toSize();
+    const qreal left = 3.5;
+    const auto drawRun = [&](QPainter& painter, const QGlyphRun& run) {
+        painter.setPen(QColor(0xC0, 0xFF, 0xC0));
+        painter.setFont(font);
+        painter.drawGlyphRun(QPointF(left, widths.metrics().ascent()), run);
+    };
+    const auto picture = [&](const QString& text) {
+        QPixmap own(pixels);
+        own.setDevicePixelRatio(ratio);
+        own.fill(Qt::transparent);
+        {
+            QPainter painter(&own);
+            drawRun(painter, *widths.clockRun(text));
+        }
+        QImage image(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, qRgb(x * 7 % 256, 255 - x * 5 % 256, y * 9 % 256));
+        }
+        QPainter(&image).drawPixmap(QPoint(0, 0), own);
+        return image;
+    };
+    const platform::ClockCellLayout cells = platform::ClockCellLayout::of(
+        QStringLiteral("00:00"), widths, {pixels, ratio, Qt::transparent, left, drawRun});
+    QCOMPARE(cells.edges.size(), 6);
+    std::map<std::pair<qsizetype, QChar>, QImage> kept;
+    int fitting = 0;
+    for (int seconds = 0; seconds < 3600; seconds += 37) {
+        const QString text = QStringLiteral("%1:%2")
+                                 .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        if (!platform::TextCells{text, &cells.edges, &cells.fits}.allFit())
+            continue;
+        ++fitting;
+        const QImage drawn = picture(text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int from = cells.edges[i];
+            const QImage cell = drawn.copy(from, 0, cells.edges[i + 1] - from, drawn.height());
+            const auto [known, added] = kept.try_emplace({i, text[i]}, cell);
+            QVERIFY2(added || known->second == cell,
+                     qPrintable(QStringLiteral("%1 at %2").arg(text).arg(i)));
+        }
+    }
+    QVERIFY2(fitting > 50, qPrintable(QString::number(fitting)));
 }
 
 using LabelChange = std::function<void(platform::Label&)>;
