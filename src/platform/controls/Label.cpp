@@ -29,11 +29,13 @@ std::pair<QString, int> parseMnemonic(const QString& caption) {
     return {text, underlined};
 }
 
-// A clock's text with each digit as '0'.
+// A clock's text with each digit as '0'; empty for any text but digits and ':'.
 QString clockPattern(QString text) {
     for (QChar& c : text) {
-        if (c != u':')
+        if (c >= u'0' && c <= u'9')
             c = u'0';
+        else if (c != u':')
+            return {};
     }
     return text;
 }
@@ -177,10 +179,12 @@ void Label::renderText(qreal ratio) {
 TextCells Label::textCells(qreal ratio) {
     const auto [text, underlined] = parseMnemonic(caption_);
     // Cells are cut from pictures that paint() draws, at the widget's own ratio.
-    if (underlined >= 0 || ratio != devicePixelRatioF() || !widths().clockRun(text))
+    if (underlined >= 0 || ratio != devicePixelRatioF())
         return {};
-    CellsLook look{clockPattern(text), ratio,      size(),      foreColor_, backColor_,
-                   backStyle_.get(),   alignment_, font().key()};
+    CellsLook look{clockPattern(text), ratio,      size(),   foreColor_, backColor_,
+                   backStyle_.get(),   alignment_, &widths()};
+    if (look.pattern.isEmpty())
+        return {};
     if (look != cellsLook_) {
         static quint64 serials = 0;
         cellsSerial_ = ++serials;
@@ -189,6 +193,7 @@ TextCells Label::textCells(qreal ratio) {
         const TextDrawing drawing{
             (QSizeF(size()) * ratio).toSize(), ratio, fill(), static_cast<qreal>(left),
             [this, left](QPainter& painter, const QGlyphRun& run) { drawRun(painter, left, run); }};
+        // Empty where the font lays the text out otherwise than a clock's (see clockRun).
         cells_ = ClockCellLayout::of(text, widths(), drawing);
     }
     if (cells_.edges.isEmpty())

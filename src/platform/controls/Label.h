@@ -48,7 +48,7 @@ private:
         Colour back = 0;
         BackStyle backStyle = Opaque;
         Alignment alignment = LeftJustify;
-        QString font;
+        const TextWidths* font = nullptr;  // one for each font
         bool operator==(const CellsLook&) const = default;
     };
 
