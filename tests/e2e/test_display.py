@@ -251,18 +251,101 @@ class TickRequestsTest(unittest.TestCase):
 
             def names(start):
                 return [line.split()[0] for line in requests.lines()[start + 1:]]
-            # Playing, the clock sends a picture every second: a run of 15 copies (1.5 s of
-            # ticks) without one shows the pause.
-            def copies_only(run):
-                seen = names(0)
-                return len(seen) >= run and all(n == "CopyArea" for n in seen[-run:])
-            h.wait_until(lambda: copies_only(15), timeout=60, message="the clock to stand")
+            # Playing, the clock steps every second (by a picture, or by copies of its cells
+            # once they are kept): a clock that stands for 1.5 s shows the pause.
+            clock = screen_region(player, h.POSITION_LABEL)
+
+            def standing():
+                before = session.grab(clock).pixels
+                time.sleep(1.5)
+                return session.grab(clock).pixels == before
+            h.wait_until(standing, timeout=60, message="the clock to stand")
             start, since = requests.count(), time.monotonic()
             h.wait_until(lambda: requests.count() >= start + 20, message="20 more ticks")
             seen, ticks = names(start), (time.monotonic() - since) / 0.1
             self.assertEqual(set(seen), {"CopyArea"}, "a tick sent more than the line's copy")
             # No more than one copy a tick (a few more for the requests' way to the recorder).
             self.assertLessEqual(len(seen), ticks + 3)
+
+
+class ClockCellsTest(unittest.TestCase):
+    """A step of the clock whose characters were all drawn before, each at its place, is shown
+    by copies on the X server of the cells drawn then, and painted by nobody: it must show
+    exactly what Qt paints for it, never a text half changed, and send no image. Once Qt has
+    painted the clock itself (here: after a window covered it), the cells are drawn anew."""
+
+    # Seconds to seek to while paused, and whether the clock's cells for it were kept: from
+    # 00:11 and 00:20 on, 00:21, 00:10 (two cells at once) and 00:22 are copies; after the
+    # cover, 00:21 and 00:10 are drawn again although their cells had been kept before.
+    STEPS = [(11, False), (20, False), (21, True), (10, True), (12, False), (22, True),
+             "cover", (21, False), (10, False), (20, True), (11, True)]
+
+    def run_steps(self, session, reader, env, expected=None):
+        """Plays the long file paused through STEPS; returns the clock's picture at each step
+        and, drawn on the server, the names of the requests each step sent."""
+        player = session.player(env=env).start(
+            args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
+        window = player.window()
+        h.wait_until(lambda: text_columns(reader.grab(screen_region(player))) >= 15,
+                     message="the display line")
+        requests = DrawingRequests(session, window) if expected is not None else None
+        region = screen_region(player, h.POSITION_LABEL)
+        ctl = ["playerctl", "--player=melodeck"]
+        # Asked again until the player, which may not be on the bus yet, says it paused.
+        h.wait_until(lambda: session.x(*ctl, "pause", check=False) is not None and session.x(
+            *ctl, "status", check=False).strip() == "Paused", message="the player paused")
+        pictures, sent = [], []
+        shown = reader.grab(region).pixels
+        for step in self.STEPS:
+            if step == "cover":
+                cover = session.start_window_behind(*region)
+                h.wait_until(lambda: reader.grab(region).pixels != shown,
+                             message="the window over the clock")
+                session.close_window(cover)
+                h.wait_until(lambda: reader.grab(region).pixels == shown,
+                             message="the clock uncovered")
+                continue
+            seconds, _ = step
+            start = requests.count() if requests else 0
+            session.x(*ctl, "position", str(seconds))
+            if expected is None:
+                # Qt's own picture: the clock changed and stands.
+                def standing():
+                    before = reader.grab(region).pixels
+                    time.sleep(0.3)
+                    return before if before != shown and reader.grab(
+                        region).pixels == before else None
+                shown = h.wait_until(standing, message=f"the clock at {seconds} s")
+            else:
+                # Every picture on the way is the one before or Qt's for the new position.
+                target = expected[len(pictures)]
+                def arrived():
+                    now = reader.grab(region).pixels
+                    self.assertIn(now, (shown, target),
+                                  f"the clock on its way to {seconds} s is not Qt's")
+                    return now == target
+                h.wait_until(arrived, message=f"the clock at {seconds} s as Qt paints it")
+                shown = target
+                # Ten of the display line's copies after the clock showed: the requests that
+                # drew it have reached the recorder, which writes them in order.
+                end = requests.count()
+                h.wait_until(lambda: requests.count() >= end + 10, message="the line's copies")
+                sent.append([line.split()[0] for line in requests.lines()[start + 1:]])
+            pictures.append(shown)
+        player.stop()
+        session.players.clear()
+        return pictures, sent
+
+    def test_kept_cells_show_what_qt_paints_without_an_image(self):
+        with h.Session(bus=True) as session, h.ScreenReader(session.display) as reader:
+            painted_by_qt, _ = self.run_steps(session, reader, QT_ONLY)
+            _, sent = self.run_steps(session, reader, None, expected=painted_by_qt)
+            steps = [step for step in self.STEPS if step != "cover"]
+            for (seconds, kept), names in zip(steps, sent):
+                if kept:
+                    self.assertEqual(set(names), {"CopyArea"}, f"at {seconds} s")
+                else:
+                    self.assertIn("PutImage", names, f"at {seconds} s: {names}")
 
 
 class UnseenTest(unittest.TestCase):

@@ -88,6 +88,10 @@ SplitLooks Presentable::splitLooks(Control& control, qreal ratio) {
     return control.splitLooks(ratio);
 }
 
+TextCells Presentable::textCells(Control& control, qreal ratio) {
+    return control.textCells(ratio);
+}
+
 ScrollingStrip* Presentable::strip(Control& control) {
     return control.strip_.get();
 }

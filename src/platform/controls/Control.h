@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,6 +26,37 @@ struct SplitLooks {
     const QImage* first = nullptr;
     const QImage* second = nullptr;
     int split = 0;  // in the looks' pixels
+};
+
+// A control's text drawn in cells of fixed place and width, one for each character (a
+// clock). Where a character's glyph keeps all of its ink within its cell (fits), the cell
+// shows that ink over what lies beneath and nothing else, so the picture of a text whose
+// glyphs all fit is made of the cells of its characters, each cut from any picture of a text
+// whose glyphs all fit with the same character at the same place. look is the same number
+// for as long as everything else the control shows stays the same.
+struct TextCells {
+    // The characters a clock's cells may show; a character's index is its bit in fits.
+    static int characterIndex(QChar c) {
+        return static_cast<int>(QStringLiteral("0123456789:").indexOf(c));
+    }
+
+    QString text;
+    // The columns that part the picture into cells, one more than the text's characters, in
+    // the picture's pixels from 0 to its width.
+    const QList<int>* edges = nullptr;
+    // For each place, a bit for each character whose glyph fits there.
+    const QList<quint16>* fits = nullptr;
+    quint64 look = 0;
+
+    // Whether every glyph of the text fits in its cell.
+    bool allFit() const {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int character = characterIndex(text[i]);
+            if (character < 0 || !((*fits)[i] & (1U << character)))
+                return false;
+        }
+        return true;
+    }
 };
 
 // What a control is placed on: a window or another control.
@@ -83,6 +115,12 @@ protected:
     // The control's picture as two looks at a device pixel ratio, where it is one; by default
     // it is not (first is nullptr).
     virtual SplitLooks splitLooks(qreal ratio) {
+        (void)ratio;
+        return {};
+    }
+    // The control's text as cells at a device pixel ratio, where it is drawn so; by default
+    // it is not (edges is nullptr).
+    virtual TextCells textCells(qreal ratio) {
         (void)ratio;
         return {};
     }

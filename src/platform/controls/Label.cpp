@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QPainter>
 
+#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
@@ -26,6 +27,17 @@ std::pair<QString, int> parseMnemonic(const QString& caption) {
         text.append(caption[i]);
     }
     return {text, underlined};
+}
+
+// A clock's text with each digit as '0'; empty for any text but digits and ':'.
+QString clockPattern(QString text) {
+    for (QChar& c : text) {
+        if (c >= u'0' && c <= u'9')
+            c = u'0';
+        else if (c != u':')
+            return {};
+    }
+    return text;
 }
 
 }  // namespace
@@ -117,6 +129,24 @@ void Label::paint(QPainter& painter) {
     painter.drawPixmap(QPoint(0, 0), cache_);
 }
 
+QColor Label::fill() const {
+    return backStyle_ == Opaque ? qt::toQColor(backColor_) : QColor(Qt::transparent);
+}
+
+int Label::textLeft(const QString& text) {
+    if (alignment_ == RightJustify)
+        return width() - widths().advance(text);
+    if (alignment_ == Center)
+        return (width() - widths().advance(text)) / 2;
+    return 0;
+}
+
+void Label::drawRun(QPainter& painter, qreal left, const QGlyphRun& run) {
+    painter.setPen(qt::toQColor(foreColor_));
+    painter.setFont(font());
+    painter.drawGlyphRun(QPointF(left, widths().metrics().ascent()), run);
+}
+
 void Label::renderText(qreal ratio) {
     // A pixmap of the same size is drawn into again (a clock's): its paint engine stays.
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -125,24 +155,18 @@ void Label::renderText(qreal ratio) {
         cache_.setDevicePixelRatio(ratio);
     }
     cacheStale_ = false;
-    cache_.fill(backStyle_ == Opaque ? qt::toQColor(backColor_) : QColor(Qt::transparent));
+    cache_.fill(fill());
     QPainter painter(&cache_);
     const auto [text, underlined] = parseMnemonic(caption_);
-    painter.setPen(qt::toQColor(foreColor_));
-    painter.setFont(font());
-    TextWidths& widths = this->widths();
-    int x = 0;
-    if (alignment_ == RightJustify) {
-        x = width() - widths.advance(text);
-    } else if (alignment_ == Center) {
-        x = (width() - widths.advance(text)) / 2;
-    }
-    const QFontMetrics& metrics = widths.metrics();
+    const int x = textLeft(text);
+    const QFontMetrics& metrics = widths().metrics();
     const int baseline = metrics.ascent();
     // A clock's glyphs are known from its pattern: drawn without laying the text out again.
-    if (const QGlyphRun* run = widths.clockRun(text)) {
-        painter.drawGlyphRun(QPointF(x, baseline), *run);
+    if (const QGlyphRun* run = widths().clockRun(text)) {
+        drawRun(painter, x, *run);
     } else {
+        painter.setPen(qt::toQColor(foreColor_));
+        painter.setFont(font());
         painter.drawText(x, baseline, text);
     }
     if (underlined >= 0) {
@@ -150,6 +174,31 @@ void Label::renderText(qreal ratio) {
         const int uw = metrics.horizontalAdvance(text.at(underlined));
         painter.drawLine(ux, baseline + 1, ux + uw - 1, baseline + 1);
     }
+}
+
+TextCells Label::textCells(qreal ratio) {
+    const auto [text, underlined] = parseMnemonic(caption_);
+    // Cells are cut from pictures that paint() draws, at the widget's own ratio.
+    if (underlined >= 0 || ratio != devicePixelRatioF())
+        return {};
+    CellsLook look{clockPattern(text), ratio,      size(),   foreColor_, backColor_,
+                   backStyle_.get(),   alignment_, &widths()};
+    if (look.pattern.isEmpty())
+        return {};
+    if (look != cellsLook_) {
+        static quint64 serials = 0;
+        cellsSerial_ = ++serials;
+        cellsLook_ = std::move(look);
+        const int left = textLeft(text);
+        const TextDrawing drawing{
+            (QSizeF(size()) * ratio).toSize(), ratio, fill(), static_cast<qreal>(left),
+            [this, left](QPainter& painter, const QGlyphRun& run) { drawRun(painter, left, run); }};
+        // Empty where the font lays the text out otherwise than a clock's (see clockRun).
+        cells_ = ClockCellLayout::of(text, widths(), drawing);
+    }
+    if (cells_.edges.isEmpty())
+        return {};
+    return {text, &cells_.edges, &cells_.fits, cellsSerial_};
 }
 
 }  // namespace platform

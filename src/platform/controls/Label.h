@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPixmap>
 
+#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/TextWidths.h"
 
@@ -38,11 +39,28 @@ public:
     void setChangingOften() { Control::setChangingOften(); }
 
 private:
+    // Everything but the text that a clock's cells show.
+    struct CellsLook {
+        QString pattern;
+        qreal ratio = 0;
+        QSize size;
+        Colour fore = 0;
+        Colour back = 0;
+        BackStyle backStyle = Opaque;
+        Alignment alignment = LeftJustify;
+        const TextWidths* font = nullptr;  // one for each font
+        bool operator==(const CellsLook&) const = default;
+    };
+
     void paint(QPainter& painter) override;
     void lookChanged() override;
+    TextCells textCells(qreal ratio) override;
 
     void fitToText();
     void renderText(qreal ratio);
+    int textLeft(const QString& text);
+    QColor fill() const;
+    void drawRun(QPainter& painter, qreal left, const QGlyphRun& run);
     TextWidths& widths();
 
     Shown<QString> caption_{*this};
@@ -56,6 +74,10 @@ private:
     QPixmap cache_;
     bool cacheStale_ = true;
     TextWidths* widths_ = nullptr;
+    // The cells of a clock's text in the look they were found for.
+    CellsLook cellsLook_;
+    ClockCellLayout cells_;
+    quint64 cellsSerial_ = 0;
 };
 
 }  // namespace platform

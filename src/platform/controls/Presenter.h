@@ -11,6 +11,7 @@ namespace platform {
 class Control;
 class ScrollingStrip;
 struct SplitLooks;
+struct TextCells;
 
 // What a presenter keeps for one control (a picture on the server, say).
 struct PresenterState {
@@ -50,6 +51,8 @@ struct Presentable {
     static void paint(Control& control, QPainter& painter);
     // The control's picture as two looks, where it is one (see SplitLooks).
     static SplitLooks splitLooks(Control& control, qreal ratio);
+    // The control's text as cells, where it is drawn so (see TextCells).
+    static TextCells textCells(Control& control, qreal ratio);
     // The strip a scrolling control shows, or nullptr.
     static ScrollingStrip* strip(Control& control);
     static std::unique_ptr<PresenterState>& state(Control& control);

@@ -30,11 +30,12 @@ public:
     // A clock's text laid out, its positions from the start of its baseline; nullptr for any
     // other text, or where the font shapes it otherwise than one glyph to a character.
     const QGlyphRun* clockRun(const QString& text);
+    // The glyph of a clock's character in the font of the runs, from the font's table, or 0
+    // (before the first run).
+    quint32 clockGlyph(QChar c) const;
 
 private:
     explicit TextWidths(const QFont& font);
-    // The glyph of a clock's character, from the font's table, or 0.
-    quint32 clockGlyph(QChar c) const;
 
     QFont font_;
     QFontMetrics metrics_;

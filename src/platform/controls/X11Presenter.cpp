@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls/ClockCells.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/ServerWindow.h"
@@ -41,6 +42,8 @@ struct X11Presenter::State : PresenterState {
     int shownSplit = -1;
     unsigned windowGeneration = 0;
     ServerWindow* pixmapWindow = nullptr;
+    // A clock's cells on the server, once its text has been drawn as cells.
+    std::unique_ptr<ClockCells> cells;
 };
 
 X11Presenter::X11Presenter(xcb_connection_t* connection) : connection_(connection) {}
@@ -100,6 +103,8 @@ void X11Presenter::painted(Control& control) {
     }
     state.background = QImage();
     state.shownSplit = -1;
+    if (state.cells)
+        state.cells->release();
 }
 
 void X11Presenter::seenAgain(QWidget& window) {
@@ -183,8 +188,22 @@ bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& win
     const bool opaque = widget.testAttribute(Qt::WA_OpaquePaintEvent);
     if (!opaque && !takeBackground(widget, state, ratio))
         return false;
-    QImage& image = state.picture;
     const QSize size = (QSizeF(widget.size()) * ratio).toSize();
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
+    // A clock whose cells are all kept is shown by copies of them.
+    const TextCells cells = Presentable::textCells(control, ratio);
+    ClockCells::Look look;
+    if (cells.edges) {
+        if (!state.cells)
+            state.cells = std::make_unique<ClockCells>(connection_);
+        look = {cells.look, opaque ? 0 : state.background.cacheKey(), size, at,
+                window.target().window};
+        if (state.cells->copy(window.target(), cells, look))
+            return true;
+    } else if (state.cells) {
+        state.cells->release();
+    }
+    QImage& image = state.picture;
     if (image.size() != size || image.devicePixelRatio() != ratio) {
         image = QImage(size, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
@@ -198,8 +217,9 @@ bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& win
         QPainter painter(&image);
         Presentable::paint(control, painter);
     }
-    return x11::putImage(connection_, window.target(), window.target().window, image,
-                         widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale());
+    if (cells.edges && state.cells->put(window.target(), cells, look, image))
+        return true;
+    return x11::putImage(connection_, window.target(), window.target().window, image, at);
 }
 
 bool X11Presenter::takeBackground(QWidget& control, State& state, qreal ratio) {

@@ -15,10 +15,12 @@ class ServerWindow;
 
 // Shows the changes of the controls that change many times a minute (a clock, a position
 // bar) and the slides of a scrolling strip by drawing them straight into the window on the X
-// server: Qt's paint and flush of the window cost several times as much. Every other change
-// is Qt's to paint. What changed is drawn once when the program is about to sleep, in one
-// write with the rest of what the moment drew; what cannot be drawn there then (hidden,
-// covered by another control, another kind of window, a fractional scale) is repainted by Qt.
+// server: Qt's paint and flush of the window cost several times as much. A clock's text is
+// shown by copies of the cells of its characters kept on the server (ClockCells) once each
+// has been drawn, and nothing is painted then. Every other change is Qt's to paint. What
+// changed is drawn once when the program is about to sleep, in one write with the rest of
+// what the moment drew; what cannot be drawn there then (hidden, covered by another control,
+// another kind of window, a fractional scale) is repainted by Qt.
 class X11Presenter : public Presenter {
 public:
     explicit X11Presenter(xcb_connection_t* connection);
