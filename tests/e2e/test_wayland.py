@@ -64,17 +64,24 @@ class NestedWestonTest(unittest.TestCase):
 
     def start(self, session, **kwargs):
         self.session = session
-        # The nested compositor now and then never passes the pointer to a window that has
-        # just come up; a fresh compositor and player are tried then, up to three times.
-        for attempt in range(3):
-            self.weston = wl.Weston(session, input=True, name=f"weston-{attempt}")
+        # The nested compositor now and then never passes the pointer on, from its start or
+        # to a window that has just come up; a fresh compositor (and player) is tried then.
+        attempts = 6
+        for attempt in range(attempts):
+            try:
+                self.weston = wl.Weston(session, input=True, name=f"weston-{attempt}")
+            except h.HarnessError:
+                if attempt == attempts - 1:
+                    raise
+                print(f"\n  attempt {attempt + 1}: weston did not follow the pointer; again")
+                continue
             player = session.start_player(env=self.weston.player_env(), **kwargs)
             self.client, self.surface, self.toplevel = self.weston.wait_toplevel(h.TITLE)
             try:
                 self.origin = self.locate()
                 return player
             except h.HarnessError:
-                if attempt == 2:
+                if attempt == attempts - 1:
                     raise
                 print(f"\n  attempt {attempt + 1}: the pointer never reached the window; again")
                 player.stop()

@@ -87,9 +87,31 @@ class Weston:
             session.xdotool("mousemove", width - 1, height - 1)
             h.wait_until(lambda: session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0) == BACKGROUND,
                          message="weston's background on the screen")
+            # A nested weston now and then starts with a wrong idea of where its window is
+            # and then never passes the pointer on; it is found out here, before any player.
+            try:
+                for x, y in ((width // 2, height // 2), (width - 1, height - 1)):
+                    session.xdotool("mousemove", x, y)
+                    h.wait_until(lambda x=x, y=y: self.pointer_position() == (x, y),
+                                 timeout=10, message=f"weston to follow the pointer to {(x, y)}")
+            except h.HarnessError:
+                self.stop()
+                raise
 
     def stop(self):
         h._stop_process(self.process)
+
+    def pointer_position(self):
+        """Where weston last told the desktop's background the pointer is, or None; the
+        background fills the screen, so its coordinates are the screen's."""
+        position = None
+        for m in self.messages():
+            if m.direction == "ev" and m.interface == "wl_pointer":
+                if m.name == "enter":
+                    position = (float(m.args[2]), float(m.args[3]))
+                elif m.name == "motion":
+                    position = (float(m.args[1]), float(m.args[2]))
+        return position and (round(position[0]), round(position[1]))
 
     def player_env(self, extra=None):
         """A player's environment on this weston, natively (not through XWayland)."""
