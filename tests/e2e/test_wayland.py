@@ -89,16 +89,7 @@ class NestedWestonTest(unittest.TestCase):
 
     def focus(self):
         """The player's surface that has the pointer, or None."""
-        focus = None
-        for m in self.weston.messages():
-            if m.client == self.client and m.direction == "ev" and m.interface == "wl_pointer":
-                if m.name == "enter":
-                    focus = (m.args[1], float(m.args[2]), float(m.args[3]))
-                elif m.name == "leave":
-                    focus = None
-                elif m.name == "motion" and focus:
-                    focus = (focus[0], float(m.args[1]), float(m.args[2]))
-        return focus
+        return self.weston.pointer(self.client)
 
     def point_at(self, x, y):
         """Moves the pointer to (x, y) of weston's screen and waits until weston has told the

@@ -101,17 +101,28 @@ class Weston:
     def stop(self):
         h._stop_process(self.process)
 
+    def pointer(self, client=None):
+        """(wl_surface, x, y): the surface of client (of any client, if None) that weston
+        last told has the pointer, and where in it; None before an enter or after a leave."""
+        focus = None
+        for m in self.messages():
+            if m.direction != "ev" or m.interface != "wl_pointer":
+                continue
+            if client is not None and m.client != client:
+                continue
+            if m.name == "enter":
+                focus = (m.args[1], float(m.args[2]), float(m.args[3]))
+            elif m.name == "leave":
+                focus = None
+            elif m.name == "motion" and focus:
+                focus = (focus[0], float(m.args[1]), float(m.args[2]))
+        return focus
+
     def pointer_position(self):
         """Where weston last told the desktop's background the pointer is, or None; the
         background fills the screen, so its coordinates are the screen's."""
-        position = None
-        for m in self.messages():
-            if m.direction == "ev" and m.interface == "wl_pointer":
-                if m.name == "enter":
-                    position = (float(m.args[2]), float(m.args[3]))
-                elif m.name == "motion":
-                    position = (float(m.args[1]), float(m.args[2]))
-        return position and (round(position[0]), round(position[1]))
+        focus = self.pointer()
+        return focus and (round(focus[1]), round(focus[2]))
 
     def player_env(self, extra=None):
         """A player's environment on this weston, natively (not through XWayland)."""

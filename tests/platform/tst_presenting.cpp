@@ -75,6 +75,16 @@ bool onlyChanged(const std::vector<Recorded>& calls, const void* target) {
     });
 }
 
+// Rows of the normal and the bold interface font at each of ratios.
+void addFontAndRatioRows(std::initializer_list<qreal> ratios) {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<qreal>("ratio");
+    for (const bool bold : {false, true}) {
+        for (const qreal ratio : ratios)
+            QTest::addRow("%s at %g", bold ? "bold" : "normal", ratio) << bold << ratio;
+    }
+}
+
 }  // namespace
 
 class TestPresenting : public QObject {
@@ -280,12 +290,7 @@ void TestPresenting::clockTextsMeasureAsTheFontDoes() {
 }
 
 void TestPresenting::clockTextsDrawAsTheFontDoes_data() {
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<qreal>("ratio");
-    for (const bool bold : {false, true}) {
-        for (const qreal ratio : {1.0, 2.0})
-            QTest::addRow("%s at %g", bold ? "bold" : "normal", ratio) << bold << ratio;
-    }
+    addFontAndRatioRows({1.0, 2.0});
 }
 
 // A clock's text drawn from the glyphs its pattern laid out shows the pixels of the text laid
@@ -412,12 +417,7 @@ void TestPresenting::clockCellsMakeThePictureOfEveryText() {
 }
 
 void TestPresenting::clockCellsHoldAtEveryWholeRatio_data() {
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<qreal>("ratio");
-    for (const bool bold : {false, true}) {
-        for (const qreal ratio : {2.0, 3.0})
-            QTest::addRow("%s at %g", bold ? "bold" : "normal", ratio) << bold << ratio;
-    }
+    addFontAndRatioRows({2.0, 3.0});
 }
 
 // The same at the ratios of a HiDPI screen, with the text drawn as a label draws it (into a

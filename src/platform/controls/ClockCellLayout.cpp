@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-const QString kDigits = QStringLiteral("0123456789");
 // How far from where its glyph advances from an edge is looked for.
 constexpr int kEdgeReach = 4;
 
@@ -69,9 +68,16 @@ ClockCellLayout ClockCellLayout::of(const QString& text, TextWidths& widths,
     // The ink of each glyph that may stand at each place, by the character's index.
     std::vector<std::vector<std::pair<int, Ink>>> inks(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const QString shown = text[i] == u':' ? QStringLiteral(":") : kDigits;
-        for (const QChar c : shown)
-            inks[static_cast<size_t>(i)].emplace_back(TextCells::characterIndex(c), inkAt(c, i));
+        const auto add = [&](QChar c) {
+            inks[static_cast<size_t>(i)].emplace_back(TextWidths::clockCharacterIndex(c),
+                                                      inkAt(c, i));
+        };
+        if (text[i] == u':') {
+            add(u':');
+        } else {
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+                add(QChar(digit));
+        }
     }
 
     const int width = drawing.pixels.width();

@@ -15,7 +15,7 @@ namespace {
 constexpr int kPictureRow = 11;
 
 int rowOf(QChar c) {
-    return TextCells::characterIndex(c);
+    return TextWidths::clockCharacterIndex(c);
 }
 
 }  // namespace
@@ -55,6 +55,15 @@ void ClockCells::copyToWindow(const x11::WindowTarget& target, int fromRow, int 
                   static_cast<uint16_t>(height));
 }
 
+void ClockCells::copyBetweenRows(const x11::WindowTarget& target, int fromRow, int toRow, int x,
+                                 int width) {
+    const int height = look_.size.height();
+    xcb_copy_area(connection_, pixmap_, pixmap_, target.gc, static_cast<int16_t>(x),
+                  static_cast<int16_t>(fromRow * height), static_cast<int16_t>(x),
+                  static_cast<int16_t>(toRow * height), static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(height));
+}
+
 bool ClockCells::copy(const x11::WindowTarget& target, const TextCells& text, const Look& look) {
     if (look != look_) {
         release();
@@ -87,15 +96,10 @@ bool ClockCells::copy(const x11::WindowTarget& target, const TextCells& text, co
     }
     // Several cells are put together in the picture's row first and shown in one copy, so
     // the window never shows a text half changed.
-    const int height = look_.size.height();
     for (qsizetype i = first; i <= last; ++i) {
         const auto [x, width] = cell(i);
-        if (width <= 0)
-            continue;
-        xcb_copy_area(connection_, pixmap_, pixmap_, target.gc, static_cast<int16_t>(x),
-                      static_cast<int16_t>(rowOf(now[i]) * height), static_cast<int16_t>(x),
-                      static_cast<int16_t>(kPictureRow * height), static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(height));
+        if (width > 0)
+            copyBetweenRows(target, rowOf(now[i]), kPictureRow, x, width);
     }
     copyToWindow(target, kPictureRow, edges_[first], edges_[last + 1] - edges_[first]);
     return true;
@@ -138,12 +142,8 @@ bool ClockCells::put(const x11::WindowTarget& target, const TextCells& text, con
         kept = static_cast<std::uint16_t>(kept | (1U << row));
         const int x = edges_[i];
         const int width = edges_[i + 1] - x;
-        if (width <= 0)
-            continue;
-        xcb_copy_area(connection_, pixmap_, pixmap_, target.gc, static_cast<int16_t>(x),
-                      static_cast<int16_t>(kPictureRow * height), static_cast<int16_t>(x),
-                      static_cast<int16_t>(row * height), static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(height));
+        if (width > 0)
+            copyBetweenRows(target, kPictureRow, row, x, width);
     }
     copyToWindow(target, kPictureRow, 0, look_.size.width());
     shown_ = now;

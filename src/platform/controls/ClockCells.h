@@ -52,6 +52,7 @@ public:
 private:
     bool keptFor(const TextCells& text) const;
     void copyToWindow(const x11::WindowTarget& target, int fromRow, int x, int width);
+    void copyBetweenRows(const x11::WindowTarget& target, int fromRow, int toRow, int x, int width);
 
     xcb_connection_t* connection_;
     std::uint32_t pixmap_ = 0;

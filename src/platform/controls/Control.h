@@ -9,6 +9,7 @@
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Shown.h"
+#include "platform/controls/TextWidths.h"
 #include "platform/controls/Units.h"
 
 namespace platform {
@@ -35,23 +36,19 @@ struct SplitLooks {
 // whose glyphs all fit with the same character at the same place. look is the same number
 // for as long as everything else the control shows stays the same.
 struct TextCells {
-    // The characters a clock's cells may show; a character's index is its bit in fits.
-    static int characterIndex(QChar c) {
-        return static_cast<int>(QStringLiteral("0123456789:").indexOf(c));
-    }
-
     QString text;
     // The columns that part the picture into cells, one more than the text's characters, in
     // the picture's pixels from 0 to its width.
     const QList<int>* edges = nullptr;
-    // For each place, a bit for each character whose glyph fits there.
+    // For each place, a bit for each character whose glyph fits there (its bit is its
+    // TextWidths::clockCharacterIndex).
     const QList<quint16>* fits = nullptr;
     quint64 look = 0;
 
     // Whether every glyph of the text fits in its cell.
     bool allFit() const {
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const int character = characterIndex(text[i]);
+            const int character = TextWidths::clockCharacterIndex(text[i]);
             if (character < 0 || !((*fits)[i] & (1U << character)))
                 return false;
         }

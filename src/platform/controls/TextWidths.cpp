@@ -70,8 +70,12 @@ int TextWidths::advance(const QString& text) {
     return *known;
 }
 
+int TextWidths::clockCharacterIndex(QChar c) {
+    return static_cast<int>(kClockCharacters.indexOf(c));
+}
+
 quint32 TextWidths::clockGlyph(QChar c) const {
-    const qsizetype at = kClockCharacters.indexOf(c);
+    const qsizetype at = clockCharacterIndex(c);
     return at >= 0 && at < clockGlyphs_.size() ? clockGlyphs_[at] : 0;
 }
 

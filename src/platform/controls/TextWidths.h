@@ -33,6 +33,8 @@ public:
     // The glyph of a clock's character in the font of the runs, from the font's table, or 0
     // (before the first run).
     quint32 clockGlyph(QChar c) const;
+    // The place of a clock's character in "0123456789:", or -1 for any other.
+    static int clockCharacterIndex(QChar c);
 
 private:
     explicit TextWidths(const QFont& font);
