@@ -17,7 +17,7 @@
 
 #include <cstdio>
 
-#include "platform/FileOpenDialog.h"
+#include "platform/filedialog/FileOpenDialog.h"
 #include "platform/filedialog/OpenDialog.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "core/Program.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "player/PlayerModel.h"
 
 int main(int argc, char** argv) {

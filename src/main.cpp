@@ -6,13 +6,13 @@
 #include "adaptors/CommandLine.h"
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/AppIcon.h"
-#include "platform/Desktop.h"
-#include "platform/FileStatus.h"
-#include "platform/FontConfiguration.h"
-#include "platform/InstanceHandoff.h"
 #include "platform/controls/Picture.h"
+#include "platform/desktop/AppIcon.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/FontConfiguration.h"
+#include "platform/files/FileStatus.h"
 #include "platform/media/NativePath.h"
+#include "platform/session/InstanceHandoff.h"
 
 namespace {
 

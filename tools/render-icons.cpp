@@ -7,7 +7,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "platform/AppIcon.h"
+#include "platform/desktop/AppIcon.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Desktop.h"
-#include "platform/FileStatus.h"
-#include "platform/LocalFileUrl.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/LocalFileUrl.h"
 #include "platform/media/NativePath.h"
 #include "player/PlayerModel.h"
 

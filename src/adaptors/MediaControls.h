@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/MediaControlsBus.h"
+#include "platform/session/MediaControlsBus.h"
 
 namespace player {
 class PlayerModel;

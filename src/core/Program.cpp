@@ -12,9 +12,9 @@
 #include "mainwindow/WindowShape.h"
 #include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
-#include "platform/Desktop.h"
-#include "platform/ProcessMarker.h"
-#include "platform/ProgramFolder.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/ProgramFolder.h"
+#include "platform/session/ProcessMarker.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 

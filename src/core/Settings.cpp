@@ -2,11 +2,11 @@
 
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/Desktop.h"
-#include "platform/NumberText.h"
-#include "platform/ProfileFile.h"
-#include "platform/ScreenFit.h"
-#include "platform/SettingsLocation.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/ScreenFit.h"
+#include "platform/settings/NumberText.h"
+#include "platform/settings/ProfileFile.h"
+#include "platform/settings/SettingsLocation.h"
 #include "player/PlayerModel.h"
 
 namespace core {

@@ -2,7 +2,7 @@
 
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/WindowMove.h"
+#include "platform/desktop/WindowMove.h"
 
 namespace mainwindow {
 

@@ -5,7 +5,7 @@
 
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/media/NativePath.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"

@@ -11,7 +11,7 @@
 #include "mainwindow/PositionBar.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 

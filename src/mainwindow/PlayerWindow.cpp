@@ -1,7 +1,7 @@
 #include "mainwindow/PlayerWindow.h"
 
-#include "platform/AppIcon.h"
 #include "platform/controls/KeyboardFocus.h"
+#include "platform/desktop/AppIcon.h"
 #include "player/AppTitle.h"
 
 namespace mainwindow {

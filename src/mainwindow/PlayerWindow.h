@@ -3,7 +3,6 @@
 #include <array>
 
 #include "mainwindow/Buttons.h"
-#include "platform/FileOpenDialog.h"
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/ImageControl.h"
 #include "platform/controls/ImageList.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/PictureBox.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/Window.h"
+#include "platform/filedialog/FileOpenDialog.h"
 
 namespace mainwindow {
 

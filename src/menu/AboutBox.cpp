@@ -1,7 +1,7 @@
 #include "menu/AboutBox.h"
 
 #include "menu/MenuView.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
 #include "player/AppTitle.h"
 
 namespace menu {

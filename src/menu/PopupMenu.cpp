@@ -6,8 +6,8 @@
 #include "menu/MenuItems.h"
 #include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
-#include "platform/Desktop.h"
-#include "platform/ScreenFit.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/ScreenFit.h"
 #include "player/PlayerModel.h"
 
 namespace menu {

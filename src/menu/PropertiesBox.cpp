@@ -1,7 +1,7 @@
 #include "menu/PropertiesBox.h"
 
 #include "menu/MenuView.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/media/NativePath.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"

@@ -16,8 +16,8 @@
 #include "mainwindow/PlayerWindow.h"
 #include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
-#include "platform/Desktop.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/desktop/Desktop.h"
 #include "player/PlayerModel.h"
 
 // Every wait of the widget tests ends as soon as its condition holds; the limit only keeps a

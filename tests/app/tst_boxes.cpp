@@ -10,8 +10,8 @@
 #include "ProgramFixture.h"
 #include "menu/AboutBox.h"
 #include "menu/PropertiesBox.h"
-#include "platform/Desktop.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/desktop/Desktop.h"
 #include "player/PlayerModel.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "menu/AboutBox.h"
 #include "menu/PopupMenu.h"
 #include "menu/PropertiesBox.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "player/PlayerModel.h"
 
 using menu::kDisabledColour;

@@ -19,8 +19,8 @@
 #include "mainwindow/TrackInfo.h"
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
-#include "platform/Desktop.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/filedialog/OpenDialog.h"
 #include "player/PlayerModel.h"
 

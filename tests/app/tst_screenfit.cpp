@@ -2,7 +2,7 @@
 // screens (in twips, 15 to the pixel).
 #include <QTest>
 
-#include "platform/ScreenFit.h"
+#include "platform/desktop/ScreenFit.h"
 
 using platform::ScreenArea;
 using platform::ScreenPoint;

@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "ProgramFixture.h"
-#include "platform/Desktop.h"
-#include "platform/FileReplace.h"
-#include "platform/NumberText.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/settings/FileReplace.h"
+#include "platform/settings/NumberText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ProgramFixture.h"
 #include "mainwindow/WindowShape.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 using platform::Control;
 

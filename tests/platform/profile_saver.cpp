@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "SaverSettings.h"
-#include "platform/ProfileFile.h"
+#include "platform/settings/ProfileFile.h"
 
 namespace {
 

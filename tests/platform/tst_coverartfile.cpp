@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/CoverArtFile.h"
+#include "platform/files/CoverArtFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DroppedFile.h"
+#include "platform/files/DroppedFile.h"
 #include "platform/media/NativePath.h"
 
 namespace {

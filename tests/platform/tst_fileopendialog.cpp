@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FileOpenDialog.h"
+#include "platform/filedialog/FileOpenDialog.h"
 #include "platform/filedialog/FolderLister.h"
 #include "platform/filedialog/OpenDialog.h"
 #include "platform/media/NativePath.h"

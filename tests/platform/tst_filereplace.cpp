@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/FileReplace.h"
-#include "platform/ProfileFile.h"
+#include "platform/settings/FileReplace.h"
+#include "platform/settings/ProfileFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

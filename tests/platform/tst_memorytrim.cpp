@@ -5,7 +5,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include "platform/MemoryTrim.h"
+#include "platform/desktop/MemoryTrim.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "platform/FileStatus.h"
-#include "platform/LocalFileUrl.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/LocalFileUrl.h"
 #include "platform/media/NativePath.h"
 
 #include <fcntl.h>

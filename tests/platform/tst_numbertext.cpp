@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "platform/NumberText.h"
+#include "platform/settings/NumberText.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/ProfileFile.h"
+#include "platform/settings/ProfileFile.h"
 
 using platform::getPrivateProfileString;
 using platform::ProfileFile;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "SaverSettings.h"
-#include "platform/ProfileFile.h"
+#include "platform/settings/ProfileFile.h"
 
 #include <sys/stat.h>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Whether the session has a bus, by the address libdbus would use.
 #include <QTest>
 
-#include "platform/SessionBus.h"
+#include "platform/session/SessionBus.h"
 
 class TestSessionBus : public QObject {
     Q_OBJECT

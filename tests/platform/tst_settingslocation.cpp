@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "platform/SettingsLocation.h"
+#include "platform/settings/SettingsLocation.h"
 
 using platform::joinFolderAndFile;
 using platform::settingsFilePathFor;

@@ -3,7 +3,7 @@
 #include <QResource>
 #include <QtTest>
 
-#include "platform/AppIcon.h"
+#include "platform/desktop/AppIcon.h"
 
 class TestWindowIcon : public QObject {
     Q_OBJECT

@@ -13,14 +13,14 @@
 #include <QWindow>
 #include <utility>
 
-#include "platform/Desktop.h"
-#include "platform/DroppedFile.h"
 #include "platform/controls/KeyboardFocus.h"
 #include "platform/controls/MenuWindowHints.h"
 #include "platform/controls/Presenter.h"
 #include "platform/controls/QtTerms.h"
 #include "platform/controls/WidgetAccess.h"
 #include "platform/controls/WindowSight.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/DroppedFile.h"
 
 namespace platform {
 

@@ -9,12 +9,12 @@ class QDropEvent;
 #include <memory>
 #include <vector>
 
-#include "platform/WindowActivation.h"
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/Keys.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Picture.h"
 #include "platform/controls/Units.h"
+#include "platform/desktop/WindowActivation.h"
 
 namespace platform {
 

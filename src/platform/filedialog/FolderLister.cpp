@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/MemoryTrim.h"
+#include "platform/desktop/MemoryTrim.h"
 #include "platform/filedialog/FolderRead.h"
 
 namespace platform {

@@ -20,11 +20,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "platform/FileStatus.h"
 #include "platform/filedialog/EntryModel.h"
 #include "platform/filedialog/FolderLister.h"
 #include "platform/filedialog/Places.h"
 #include "platform/filedialog/TypedPath.h"
+#include "platform/files/FileStatus.h"
 #include "platform/media/NativePath.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #include <dirent.h>
-#include "platform/FileStatus.h"
+#include "platform/files/FileStatus.h"
 #include "platform/media/NativePath.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/AppIcon.h"
+#include "platform/desktop/AppIcon.h"
 
 #include <QIODevice>
 #include <QPainter>

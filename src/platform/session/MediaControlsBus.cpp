@@ -1,4 +1,4 @@
-#include "platform/MediaControlsBus.h"
+#include "platform/session/MediaControlsBus.h"
 
 #include <unistd.h>
 #include <QDBusAbstractAdaptor>
@@ -10,8 +10,8 @@
 #include <climits>
 #include <tuple>
 
-#include "platform/LocalFileUrl.h"
-#include "platform/SessionBus.h"
+#include "platform/files/LocalFileUrl.h"
+#include "platform/session/SessionBus.h"
 
 namespace platform {
 

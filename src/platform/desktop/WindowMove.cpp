@@ -1,4 +1,4 @@
-#include "platform/WindowMove.h"
+#include "platform/desktop/WindowMove.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/Desktop.h"
 #include "platform/controls/WidgetAccess.h"
+#include "platform/desktop/Desktop.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ScreenFit.h"
+#include "platform/desktop/ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "platform/SettingsLocation.h"
+#include "platform/settings/SettingsLocation.h"
 
 #include <QDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FileStatus.h"
-#include "platform/InstallLayout.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/InstallLayout.h"
+#include "platform/files/ProgramFolder.h"
 #include "platform/media/NativePath.h"
 
 namespace platform {

@@ -1,10 +1,10 @@
-#include "platform/FileReplace.h"
+#include "platform/settings/FileReplace.h"
 
 #include <QList>
 #include <QRandomGenerator>
 
-#include "platform/RegularFileRead.h"
-#include "platform/TrustedPath.h"
+#include "platform/files/RegularFileRead.h"
+#include "platform/files/TrustedPath.h"
 #include "platform/media/NativePath.h"
 
 #include <dirent.h>

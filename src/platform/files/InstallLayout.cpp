@@ -1,9 +1,9 @@
-#include "platform/InstallLayout.h"
+#include "platform/files/InstallLayout.h"
 
 #include <QDir>
 
-#include "platform/FileStatus.h"
-#include "platform/ProgramFolder.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/ProgramFolder.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/RegularFileRead.h"
+#include "platform/files/RegularFileRead.h"
 
-#include "platform/TrustedPath.h"
+#include "platform/files/TrustedPath.h"
 #include "platform/media/NativePath.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/FontConfiguration.h"
+#include "platform/desktop/FontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 #include <future>

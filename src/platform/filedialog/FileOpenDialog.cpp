@@ -1,8 +1,8 @@
-#include "platform/FileOpenDialog.h"
+#include "platform/filedialog/FileOpenDialog.h"
 
 #include <QTimer>
 
-#include "platform/MemoryTrim.h"
+#include "platform/desktop/MemoryTrim.h"
 #include "platform/filedialog/OpenDialog.h"
 #include "platform/media/AudioLibrary.h"
 

@@ -1,7 +1,7 @@
-#include "platform/ProfileFile.h"
+#include "platform/settings/ProfileFile.h"
 
-#include "platform/FileReplace.h"
-#include "platform/RegularFileRead.h"
+#include "platform/files/RegularFileRead.h"
+#include "platform/settings/FileReplace.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/NumberText.h"
+#include "platform/settings/NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/ProcessMarker.h"
+#include "platform/session/ProcessMarker.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/InstallLayout.h"
 #include "platform/controls/QtTerms.h"
+#include "platform/files/InstallLayout.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/CoverArtFile.h"
+#include "platform/files/CoverArtFile.h"
 
 // The player as the desktop's media controls see it: the MPRIS 2 interfaces on the
 // session bus. Only the translation to D-Bus lives here; what each request does is the

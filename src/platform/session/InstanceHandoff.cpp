@@ -1,11 +1,11 @@
-#include "platform/InstanceHandoff.h"
+#include "platform/session/InstanceHandoff.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
 
-#include "platform/SessionBus.h"
+#include "platform/session/SessionBus.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/CoverArtFile.h"
+#include "platform/files/CoverArtFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

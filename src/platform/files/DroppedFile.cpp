@@ -1,11 +1,11 @@
-#include "platform/DroppedFile.h"
+#include "platform/files/DroppedFile.h"
 
 #include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
-#include "platform/FileStatus.h"
-#include "platform/LocalFileUrl.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/LocalFileUrl.h"
 
 namespace platform {
 

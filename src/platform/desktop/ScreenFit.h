@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 namespace platform {
 

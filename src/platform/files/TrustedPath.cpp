@@ -1,4 +1,4 @@
-#include "platform/TrustedPath.h"
+#include "platform/files/TrustedPath.h"
 
 #include <QList>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/WindowActivation.h"
+#include "platform/desktop/WindowActivation.h"
 
 // One player per desktop session. The first player on the session bus takes a name of its
 // own and serves the later launches there; a later launch hands its request to that player

@@ -1,4 +1,4 @@
-#include "platform/MemoryTrim.h"
+#include "platform/desktop/MemoryTrim.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/LocalFileUrl.h"
+#include "platform/files/LocalFileUrl.h"
 
 #include <QSysInfo>
 #include <QUrl>
