@@ -16,6 +16,7 @@ function(melodeck_add_qtest name source)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         MELODECK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MELODECK_FIXTURES_DIR="${MELODECK_FIXTURES_DIR}")
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     melodeck_warnings(${name})
     if(TARGET melodeck_fixtures)
         add_dependencies(${name} melodeck_fixtures)

@@ -27,9 +27,8 @@ PlayerModel::PlayerModel() {
     WMP.setRate(1.0);
     WMP.setEnableErrorDialogs(false);
     Timer1.setInterval(kClockInterval);
-    Timer1.setEnabled(false);
-
-    Timer1.Tick = [this] { Timer1_Timer(); };
+    Timer1.setTimerType(Qt::CoarseTimer);
+    connect(&Timer1, &QTimer::timeout, this, &PlayerModel::Timer1_Timer);
     connect(&WMP, &platform::MediaPlayer::PlayStateChange, this, &PlayerModel::WMP_PlayStateChange);
     connect(&WMP, &platform::MediaPlayer::MediaError, this, &PlayerModel::WMP_MediaError);
     connect(&WMP, &platform::MediaPlayer::DurationChange, this, &PlayerModel::WMP_DurationChange);
@@ -62,7 +61,11 @@ void PlayerModel::startClock() {
 }
 
 void PlayerModel::updateClock() {
-    Timer1.setEnabled(!ended_ && clockOn_ && watched_);
+    if (ended_ || !clockOn_ || !watched_) {
+        Timer1.stop();
+    } else if (!Timer1.isActive()) {
+        Timer1.start();  // a running clock keeps its beat
+    }
 }
 
 void PlayerModel::setWatched(bool watched) {
@@ -76,7 +79,7 @@ void PlayerModel::setWatched(bool watched) {
     }
     // The ticks that were not run: what they would have moved moves now, and the position is
     // taken at once.
-    const qint64 missed = unwatchedFor_.isValid() ? unwatchedFor_.elapsed() / Timer1.Interval() : 0;
+    const qint64 missed = unwatchedFor_.isValid() ? unwatchedFor_.elapsed() / kClockInterval : 0;
     unwatchedFor_.invalidate();
     if (!ended_ && clockOn_ && missed > 0) {
         emit clockCaughtUp(missed);
@@ -101,14 +104,14 @@ OpenResult PlayerModel::open(const QString& path) {
         return OpenResult::Refused;
     WMP.setUrl(path);
     if (readTrackRecord(WMP).isMp3()) {
-        ApplyFileState(platform::True);
+        ApplyFileState(true);
         WMP.play();
         return OpenResult::Played;
     }
     // The time labels are shown from start-up on, before any file: a first refused file
     // switches the window to its no-file look as well.
     if (timesVisible_)
-        ApplyFileState(platform::False);
+        ApplyFileState(false);
     WMP.setUrl(QString());
     return platform::probeFileType(path) ? OpenResult::NotMp3 : OpenResult::Unreadable;
 }
@@ -124,8 +127,7 @@ OpenResult PlayerModel::openFromOutside(const QString& path) {
     return open(path);
 }
 
-void PlayerModel::ApplyFileState(platform::Flag loadedFlag) {
-    const bool loaded = loadedFlag == platform::True;
+void PlayerModel::ApplyFileState(bool loaded) {
     // The clock stands still while the state changes, and runs from then on.
     clockOn_ = false;
     updateClock();
@@ -351,7 +353,7 @@ void PlayerModel::WMP_PlayStateChange(int newState) {
 void PlayerModel::WMP_MediaError() {
     if (ended_)
         return;
-    ApplyFileState(platform::False);
+    ApplyFileState(false);
     emit playStateChanged(WMP.playState());
     emit playbackFailed();
 }

@@ -3,10 +3,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
-#include "platform/controls/Timer.h"
-#include "platform/controls/Units.h"
 #include "platform/media/MediaPlayer.h"
 #include "player/TrackRecord.h"
 
@@ -69,9 +68,9 @@ public:
     // The check openFromOutside() makes: Played when the file would play.
     static OpenResult checkFile(const QString& path);
 
-    // Switches to the file-loaded state (loaded = True exactly: the open media's track is
-    // loaded) or to no file (any other value, which also closes the media).
-    void ApplyFileState(platform::Flag loaded);
+    // Switches to the file-loaded state (the open media's track is loaded) or to no file
+    // (which also closes the media).
+    void ApplyFileState(bool loaded);
 
     // The transport commands.
     void play();
@@ -127,10 +126,6 @@ public:
     // Stops asked for whose stopped notification has not come yet.
     int pendingUserStops() const { return pendingUserStops_; }
 
-    // The component and the clock, for the views' tests and the settings of a test run.
-    platform::MediaPlayer WMP;
-    platform::Timer Timer1;
-
 signals:
     // The file state: loaded (with track()) or not. The views switch their looks.
     void fileStateChanged(bool loaded);
@@ -162,6 +157,9 @@ signals:
     void endRequested();
 
 private:
+    // The tests' one way past the commands (tests/support/ModelTestAccess.h).
+    friend struct ModelTestAccess;
+
     void showPosition(const QString& text, float seconds);
     void showPositionText(const QString& text);
     void showPositionValue(float seconds);
@@ -175,6 +173,10 @@ private:
     void WMP_DurationChange();
 
     void updateClock();
+
+    // The media component and the 100 ms clock.
+    platform::MediaPlayer WMP;
+    QTimer Timer1;
 
     bool ended_ = false;
     bool clockOn_ = false;

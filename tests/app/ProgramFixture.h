@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "ModelTestAccess.h"
 #include "core/Program.h"
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
@@ -71,8 +72,8 @@ struct ProgramFixture {
 
     // Opens a fixture as an accepted choice in the file dialog does, without playing it.
     void loadFile(const QString& name) {
-        model().WMP.setUrl(fixture(name));
-        model().ApplyFileState(platform::True);
+        mediaOf(model()).setUrl(fixture(name));
+        model().ApplyFileState(true);
     }
 };
 

@@ -151,7 +151,7 @@ void AccessibilityTest::buttonsFollowTheFileState() {
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     QVERIFY(!play->state().disabled);
     QCOMPARE(actions(play), QStringList{kPress});
-    f->model().ApplyFileState(platform::False);
+    f->model().ApplyFileState(false);
     QVERIFY(play->state().disabled);
     QCOMPARE(actions(play), QStringList());
 }
@@ -162,15 +162,15 @@ void AccessibilityTest::pressingAButtonRunsItsCommand() {
     const auto& c = player.controls();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     act(accessible(&c.button(Button::Play)), kPress);
-    QTRY_COMPARE(f.model().WMP.playState(), 3);
+    QTRY_COMPARE(f.model().playState(), 3);
     QCOMPARE(c.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
     act(accessible(&c.button(Button::Pause)), kPress);
-    QTRY_COMPARE(f.model().WMP.playState(), 2);
+    QTRY_COMPARE(f.model().playState(), 2);
     QCOMPARE(c.imgDisplay_Mark->ToolTipText(), QStringLiteral("Pozastavit"));
 
     // A press that arrives after the file went away does nothing.
     act(accessible(&c.button(Button::Play)), kPress);
-    f->model().ApplyFileState(platform::False);
+    f->model().ApplyFileState(false);
     QTest::qWait(50);
     QCOMPARE(c.imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
 
@@ -203,11 +203,11 @@ void AccessibilityTest::speaker() {
     QAccessibleInterface* speaker = accessible(player.controls().imgVolume);
     QCOMPARE(speaker->text(QAccessible::Description), QStringLiteral("50% hlasitost"));
     act(speaker, kPress);
-    QTRY_COMPARE(f.model().WMP.volume(), 60);
+    QTRY_COMPARE(f.model().volume(), 60);
     act(speaker, kIncrease);
-    QTRY_COMPARE(f.model().WMP.volume(), 70);
+    QTRY_COMPARE(f.model().volume(), 70);
     act(speaker, kDecrease);
-    QTRY_COMPARE(f.model().WMP.volume(), 60);
+    QTRY_COMPARE(f.model().volume(), 60);
     QCOMPARE(speaker->text(QAccessible::Description), QStringLiteral("60% hlasitost"));
 }
 
@@ -244,7 +244,7 @@ void AccessibilityTest::positionBarIsASlider() {
     value->setCurrentValue(QStringLiteral("soon"));
     value->setCurrentValue(-10.0);
     QTRY_COMPARE(value->currentValue().toDouble(), 0.0);
-    QCOMPARE(f.model().WMP.playState(), 1);
+    QCOMPARE(f.model().playState(), 1);
 }
 
 void AccessibilityTest::displayLineIsReadWhole() {
@@ -255,7 +255,7 @@ void AccessibilityTest::displayLineIsReadWhole() {
     QAccessibleInterface* line = accessible(c.lbl_Info);
     // The line as shown, with one "&" for the label's "&&", wherever the strip has scrolled.
     const QString whole =
-        mainwindow::TrackInfoText(player::readTrackRecord(f.model().WMP)).trimmed();
+        mainwindow::TrackInfoText(player::readTrackRecord(mediaOf(f.model()))).trimmed();
     QVERIFY(whole.contains(QLatin1Char('&')));
     QCOMPARE(line->text(QAccessible::Name), whole);
     player.scrollStrip(c.picBGround->Width());
@@ -316,7 +316,7 @@ void AccessibilityTest::menuActionsAndCurrentItem() {
     QVERIFY(player.isTopmost());
 
     act(accessible(&c.item(MenuItem::VolumeDown)), kPress);
-    QTRY_COMPARE(f.model().WMP.volume(), 40);
+    QTRY_COMPARE(f.model().volume(), 40);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -101,27 +101,27 @@ void BoxesTest::propertiesOfTaggedFile() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("tone-3s.mp3"));
     QCOMPARE(
-        menu::FilePropertiesText(player::readTrackRecord(f.model().WMP)),
+        menu::FilePropertiesText(player::readTrackRecord(mediaOf(f.model()))),
         QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:03\r\n"
                        "Interpret: Some Artist\r\nSkladba: Title & More\r\nAlbum: Album One\r\n"
                        "Komentář: A comment\r\nŽánr: Rock\r\nRok: 2021\r\n\r\nURL: ") +
             ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void BoxesTest::propertiesOfFileWithoutTags() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("notags-2s.mp3"));
-    QCOMPARE(menu::FilePropertiesText(player::readTrackRecord(f.model().WMP)),
+    QCOMPARE(menu::FilePropertiesText(player::readTrackRecord(mediaOf(f.model()))),
              QStringLiteral("Přehrávání: 128 kb/s\r\nDélka skladby: 00:02\r\n\r\nURL: ") +
                  ProgramFixture::fixture(QStringLiteral("notags-2s.mp3")));
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void BoxesTest::propertiesBoxCopiesWithCtrlC() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("notags-2s.mp3"));
-    const QString text = menu::FilePropertiesText(player::readTrackRecord(f.model().WMP));
+    const QString text = menu::FilePropertiesText(player::readTrackRecord(mediaOf(f.model())));
     QString copied;
     bool ownedByMain = false;
     withNextMessageBox([&](QMessageBox& box) {
@@ -135,7 +135,7 @@ void BoxesTest::propertiesBoxCopiesWithCtrlC() {
     const QString rule = QStringLiteral("---------------------------\n");
     QCOMPARE(copied, rule + menu::filePropertiesCaption() + u'\n' + rule + text + u'\n' + rule +
                          QStringLiteral("OK   \n") + rule);
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void BoxesTest::aboutTextLayout() {

@@ -25,18 +25,18 @@ void enterState(ProgramFixture& f, const QString& state) {
     if (state == QLatin1String("no file"))
         return;
     f.loadFile(QStringLiteral("long-200s.mp3"));
-    f.model().WMP.play();
-    QTRY_COMPARE(f.model().WMP.playState(), kPlaying);
+    mediaOf(f.model()).play();
+    QTRY_COMPARE(f.model().playState(), kPlaying);
     if (state == QLatin1String("stopped")) {
         mainwindow::clickButton(f->playerView(), mainwindow::Button::Stop);
-        QTRY_COMPARE(f.model().WMP.playState(), kStopped);
+        QTRY_COMPARE(f.model().playState(), kStopped);
         return;
     }
     const bool nearTheEnd = state.endsWith(QLatin1String("near the end"));
     f->model().seekTo(nearTheEnd ? 197.0 : 20.0);
     if (state.startsWith(QLatin1String("paused"))) {
-        f.model().WMP.pause();
-        QTRY_COMPARE(f.model().WMP.playState(), kPaused);
+        mediaOf(f.model()).pause();
+        QTRY_COMPARE(f.model().playState(), kPaused);
     }
 }
 
@@ -153,12 +153,12 @@ void KeyboardTest::mainWindowKeys() {
     enterState(f, state);
     if (QTest::currentTestFailed())
         return;
-    const int stateBefore = f.model().WMP.playState();
+    const int stateBefore = f.model().playState();
     const QString markBefore = player.controls().imgDisplay_Mark->ToolTipText();
 
     QTest::keyClick(widgetOf(&player), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QTRY_COMPARE(f.model().WMP.playState(), playState == 0 ? stateBefore : playState);
+    QTRY_COMPARE(f.model().playState(), playState == 0 ? stateBefore : playState);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark.isEmpty() ? markBefore : mark);
     if (!qIsNaN(position)) {
         // The bar shows where the seek went; a playing file may have moved on a little since.
@@ -166,7 +166,7 @@ void KeyboardTest::mainWindowKeys() {
                          player.controls().PB->Value() <= position + 1.5,
                      qPrintable(QString::number(player.controls().PB->Value())));
     }
-    QCOMPARE(f.model().WMP.volume(), volume);
+    QCOMPARE(f.model().volume(), volume);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("%1% hlasitost").arg(volume));
     QVERIFY(!f.popup().Visible());
     QVERIFY(!f->isShutDown());
@@ -270,7 +270,7 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
     QTest::keyClick(widgetOf(&popup), Qt::Key_Return);
     QVERIFY(!popup.Visible());
-    QCOMPARE(f.model().WMP.volume(), 60);
+    QCOMPARE(f.model().volume(), 60);
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("60% hlasitost"));
 
     // Space on "Vždy navrchu" ticks it, as a click does.
@@ -289,7 +289,7 @@ void KeyboardTest::menuKeysRunTheHighlightedItem() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 6"));
     QTest::keyClick(widgetOf(&popup), Qt::Key_Enter);
     QVERIFY(!popup.Visible());
-    QTRY_COMPARE(f.model().WMP.playState(), kPlaying);
+    QTRY_COMPARE(f.model().playState(), kPlaying);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
 
     // Shift+Escape closes like Escape.
@@ -318,7 +318,7 @@ void KeyboardTest::noControlTakesTheFocus() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != widgetOf(&player));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QCOMPARE(f.model().WMP.volume(), 60);
+    QCOMPARE(f.model().volume(), 60);
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -190,7 +190,7 @@ void MediaControlsTest::setProperty(const QString& name, const QVariant& value) 
 void MediaControlsTest::playCzechFile() {
     const QDBusMessage reply = call(QStringLiteral("OpenUri"), {fileUri("czech-30s.mp3")});
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().playState(), 3, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("PlaybackStatus")).toString(),
                               QStringLiteral("Playing"), kWait);
 }
@@ -247,8 +247,8 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
     call(QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/Track/1"))),
           qlonglong(0)});
-    QCOMPARE(program_->model().WMP.playState(), 1);
-    QVERIFY(program_->model().WMP.url().isEmpty());
+    QCOMPARE(program_->model().playState(), 1);
+    QVERIFY(mediaOf(program_->model()).url().isEmpty());
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), mark);
     QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
 }
@@ -256,7 +256,7 @@ void MediaControlsTest::requestsWithoutAFileDoNothing() {
 void MediaControlsTest::aFileWithoutTagsIsNamedByItsFile() {
     QCOMPARE(call(QStringLiteral("OpenUri"), {fileUri("notags-2s.mp3")}).type(),
              QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().playState(), 3, kWait);
     const QVariantMap data = metadata();
     QCOMPARE(data.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("notags-2s"));
     QVERIFY(!data.contains(QStringLiteral("xesam:artist")));
@@ -286,12 +286,12 @@ void MediaControlsTest::transportRequests() {
     playCzechFile();
     if (pausedFirst) {
         call(QStringLiteral("Pause"));
-        QCOMPARE(program_->model().WMP.playState(), 2);
+        QCOMPARE(program_->model().playState(), 2);
     }
 
     listener_->changes.clear();
     QCOMPARE(call(method).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(program_->model().WMP.playState(), state);
+    QCOMPARE(program_->model().playState(), state);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(),
              player.controls().imgButtons[static_cast<size_t>(button)]->ToolTipText());
     QCOMPARE(program_->view().state.clickArmed, platform::False);
@@ -302,7 +302,7 @@ void MediaControlsTest::transportRequests() {
     if (state == 1) {
         QCOMPARE(player.controls().lblTime[0]->Caption(), QStringLiteral("00:00"));
         QTRY_COMPARE_WITH_TIMEOUT(program_->model().pendingUserStops(), 0, kWait);
-        QCOMPARE(program_->model().WMP.playState(), 1);
+        QCOMPARE(program_->model().playState(), 1);
     }
 }
 
@@ -334,10 +334,10 @@ void MediaControlsTest::volumeRequests() {
                                                 QByteArray::number(start) + '\n');
     service_ = (*program_)->mediaControls()->serviceName();
     auto& player = program_->player();
-    QCOMPARE(program_->model().WMP.volume(), start);
+    QCOMPARE(program_->model().volume(), start);
 
     setProperty(QStringLiteral("Volume"), requested);
-    QCOMPARE(program_->model().WMP.volume(), level);
+    QCOMPARE(program_->model().volume(), level);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QString::number(level) + QStringLiteral("% hlasitost"));
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), level / 100.0);
@@ -381,7 +381,7 @@ void MediaControlsTest::positionRequests() {
     call(QStringLiteral("Pause"));
     listener_->seeks.clear();
     program_->model().seekTo(10.0);
-    QCOMPARE(program_->model().WMP.currentPosition(), 10.0);
+    QCOMPARE(program_->model().position(), 10.0);
     QTRY_VERIFY_WITH_TIMEOUT(!listener_->seeks.isEmpty(), kWait);  // the window's seek
     listener_->seeks.clear();
 
@@ -395,11 +395,10 @@ void MediaControlsTest::positionRequests() {
         call(method, {QVariant::fromValue(QDBusObjectPath(id)), microseconds});
     }
     const double expected = position < 0 ? 10.0 : position;
-    QVERIFY2(std::abs(program_->model().WMP.currentPosition() - expected) < 0.01,
-             qPrintable(QString::number(program_->model().WMP.currentPosition())));
-    QCOMPARE(player.controls().PB->Value(),
-             static_cast<float>(program_->model().WMP.currentPosition()));
-    QCOMPARE(program_->model().WMP.playState(), 2);
+    QVERIFY2(std::abs(program_->model().position() - expected) < 0.01,
+             qPrintable(QString::number(program_->model().position())));
+    QCOMPARE(player.controls().PB->Value(), static_cast<float>(program_->model().position()));
+    QCOMPARE(program_->model().playState(), 2);
     // A signal sent during the request comes before this answer.
     QCOMPARE(std::llround(property(QStringLiteral("Position")).toLongLong() / 1e5),
              std::llround(expected * 10));
@@ -457,7 +456,7 @@ void MediaControlsTest::openUriRequests() {
     if (playing.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(message, QStringLiteral("Tento soubor není ve formátu MP3!"),
                                   kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(program_->model().WMP.url().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(mediaOf(program_->model()).url().isEmpty(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShown, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWait);
         QVERIFY(!player.controls().button(mainwindow::Button::Play).Enabled());
@@ -465,18 +464,19 @@ void MediaControlsTest::openUriRequests() {
         QCOMPARE(property(QStringLiteral("CanPlay")).toBool(), false);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.url(), ProgramFixture::fixture(playing), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(program_->model().WMP.playState(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(mediaOf(program_->model()).url(), ProgramFixture::fixture(playing),
+                              kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().playState(), 3, kWait);
     const QString after =
         metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
     QCOMPARE(after == before, refused);
     if (!refused) {
         // The first file's id is stale now.
         call(QStringLiteral("Pause"));
-        const double position = program_->model().WMP.currentPosition();
+        const double position = program_->model().position();
         call(QStringLiteral("SetPosition"),
              {QVariant::fromValue(QDBusObjectPath(before)), qlonglong(2'000'000)});
-        QCOMPARE(program_->model().WMP.currentPosition(), position);
+        QCOMPARE(program_->model().position(), position);
     }
 }
 
@@ -499,11 +499,10 @@ void MediaControlsTest::changesInTheWindowArePassedOn() {
     mainwindow::PB_MouseUp(program_->view(), platform::LeftButton, 0,
                            player.controls().PB->Width() / 2, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!listener_->seeks.isEmpty(), kWait);
-    QVERIFY(std::abs(listener_->seeks.constLast() / 1e6 - program_->model().WMP.currentPosition()) <
-            0.01);
+    QVERIFY(std::abs(listener_->seeks.constLast() / 1e6 - program_->model().position()) < 0.01);
 
     // Back to the no-file look, as after a media error.
-    program_->model().ApplyFileState(platform::False);
+    program_->model().ApplyFileState(false);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("CanPlay"), false), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(listener_->heard(QStringLiteral("Metadata"), QVariantMap()), kWait);
 }
@@ -527,7 +526,7 @@ void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
     QVERIFY(asked);
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QCoreApplication::processEvents();
-    QVERIFY(program_->model().WMP.url().isEmpty());
+    QVERIFY(mediaOf(program_->model()).url().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 

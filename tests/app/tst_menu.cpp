@@ -386,7 +386,7 @@ void MenuTest::refusedClicks() {
     QCOMPARE(highlighted(popup), QStringLiteral("lbl 13"));
     QCOMPARE(player.controls().imgDisplay_Mark->picture(), mark);
     QCOMPARE(f->playerView().state.clickArmed, platform::False);
-    QCOMPARE(f.model().WMP.url(), QString());
+    QCOMPARE(mediaOf(f.model()).url(), QString());
 }
 
 void MenuTest::playItemActsLikeArmedPlayRelease() {
@@ -394,7 +394,7 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     auto& popup = f.popup();
     auto& player = f.player();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
     player.controls().imgDisplay_Mark->setPicture(player.imgList.ListImages(3 + 22));
     player.controls().imgButtons[2]->setPicture(player.imgList.ListImages(2 + 15));
     openMenuAt(*f, {100, 100});
@@ -409,8 +409,8 @@ void MenuTest::playItemActsLikeArmedPlayRelease() {
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
     QCOMPARE(f->playerView().state.clickArmed, platform::False);
     QCOMPARE(f->playerView().state.buttonHeld, platform::False);
-    QTRY_COMPARE(f.model().WMP.playState(), int(platform::MediaPlayer::Playing));
-    f.model().WMP.stop();
+    QTRY_COMPARE(f.model().playState(), int(platform::MediaPlayer::Playing));
+    mediaOf(f.model()).stop();
 }
 
 void MenuTest::transportItems_data() {
@@ -437,9 +437,9 @@ void MenuTest::transportItems() {
     QCOMPARE(f->playerView().state.clickArmed, platform::False);
     if (index != 5) {
         QCOMPARE(f->model().pendingUserStops(), std::int16_t{1});
-        QTRY_COMPARE(f.model().WMP.playState(), int(platform::MediaPlayer::Stopped));
+        QTRY_COMPARE(f.model().playState(), int(platform::MediaPlayer::Stopped));
     }
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void MenuTest::volumeItems_data() {
@@ -460,14 +460,14 @@ void MenuTest::volumeItems() {
     auto& player = f.player();
     if (!file.isEmpty())
         f.loadFile(file);
-    const int before = f.model().WMP.volume();
+    const int before = f.model().volume();
     openMenuAt(*f, {100, 100});
     click(f.popup().controls().lblPopup[static_cast<size_t>(index)]);
     QVERIFY(!f.popup().Visible());
-    QCOMPARE(f.model().WMP.volume(), before + change);
+    QCOMPARE(f.model().volume(), before + change);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QStringLiteral("%1% hlasitost").arg(before + change));
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void MenuTest::minimize() {
@@ -546,14 +546,14 @@ void MenuTest::repeatSwitchOnlyClosesMenu() {
     ProgramFixture f("[General]\r\nRepeat=0\r\n");
     auto& popup = f.popup();
     auto& player = f.player();
-    const int volume = f.model().WMP.volume();
+    const int volume = f.model().volume();
     openMenuAt(*f, {100, 100});
     click(popup.controls().chkPopup[1]);
     QCOMPARE(popup.controls().switchBox(menu::MenuSwitch::Repeat).Value(), std::int16_t{1});
     QVERIFY(!popup.Visible());
     QVERIFY(!player.isTopmost());
-    QCOMPARE(f.model().WMP.volume(), volume);
-    QCOMPARE(f.model().WMP.url(), QString());
+    QCOMPARE(f.model().volume(), volume);
+    QCOMPARE(mediaOf(f.model()).url(), QString());
 }
 
 void MenuTest::switchHandlerRunsWhenProgramSetsState() {
@@ -572,7 +572,7 @@ void MenuTest::switchHandlerRunsWhenProgramSetsState() {
 void MenuTest::propertiesItemShowsBox() {
     ProgramFixture f;
     f.loadFile(QStringLiteral("tone-3s.mp3"));
-    const QString expected = menu::FilePropertiesText(player::readTrackRecord(f.model().WMP));
+    const QString expected = menu::FilePropertiesText(player::readTrackRecord(mediaOf(f.model())));
     openMenuAt(*f, {100, 100});
     BoxSeen seen;
     answerNextBox(seen, widgetOf(&f.popup()));
@@ -582,7 +582,7 @@ void MenuTest::propertiesItemShowsBox() {
     QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.parent, widgetOf(&f.player()));
-    f.model().WMP.stop();
+    mediaOf(f.model()).stop();
 }
 
 void MenuTest::aboutItemShowsBox() {

@@ -31,7 +31,7 @@ namespace {
 
 void loadAndPlay(ProgramFixture& program, const QString& fixture) {
     program.loadFile(fixture);
-    program.model().WMP.play();
+    mediaOf(program.model()).play();
 }
 
 void release(core::Program& program, std::int16_t index, std::int16_t button = 1) {
@@ -246,16 +246,16 @@ void PlaybackTest::fileLoadedLook() {
     QCOMPARE(player.controls().picDisplay->Left(), 2555.0f);
     QCOMPARE(player.controls().picDisplay->Width(), player.controls().lbl_Info->Width() + 20);
     QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
-    QCOMPARE(player.controls().lengthTime().Caption(), program.model().WMP.durationString());
+    QCOMPARE(player.controls().lengthTime().Caption(), mediaOf(program.model()).durationString());
     QVERIFY(player.controls().positionTime().Visible() && player.controls().lengthTime().Visible());
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().duration()));
     QVERIFY(player.controls().PB->Enabled());
     for (int i : {1, 4, 5, 6, 7, 8}) {
         QCOMPARE(program.popup().controls().lblPopup[static_cast<size_t>(i)]->ForeColor(),
                  menu::kEnabledColour);
     }
-    QVERIFY(program.model().Timer1.Enabled());
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QVERIFY(clockOf(program.model()).isActive());
+    QTRY_COMPARE(program.model().playState(), 3);
 }
 
 // The media component announces a length that became exact only after the file state was
@@ -265,13 +265,13 @@ void PlaybackTest::lateLengthUpdatesTheLabelAndTheBar() {
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
     player.showLength(QStringLiteral("05:08"), 308.0f);
-    emit program.model().WMP.DurationChange();
+    emit mediaOf(program.model()).DurationChange();
     QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("00:03"));
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().duration()));
 
-    program->model().ApplyFileState(False);
+    program->model().ApplyFileState(false);
     player.showLength(QStringLiteral("05:08"), 308.0f);
-    emit program.model().WMP.DurationChange();
+    emit mediaOf(program.model()).DurationChange();
     QCOMPARE(player.controls().lengthTime().Caption(), QStringLiteral("05:08"));
     QCOMPARE(player.controls().PB->Max(), 308.0f);
 }
@@ -290,16 +290,16 @@ void PlaybackTest::coldLargeVbrShowsItsExactLength() {
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("long-vbr-noxing.mp3"));
     QTRY_COMPARE(player.controls().lengthTime().Caption(), QStringLiteral("10:07"));
-    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().WMP.duration()));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QCOMPARE(player.controls().PB->Max(), static_cast<float>(program.model().duration()));
+    QTRY_COMPARE(program.model().playState(), 3);
     const float x = player.controls().PB->Width() * 0.9f;
     mainwindow::PB_MouseUp(program->playerView(), 1, 0, x, 0);
     const double expected =
         mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(), x);
     QVERIFY(expected > 540.0);
-    QVERIFY2(qAbs(program.model().WMP.currentPosition() - expected) < 0.5,
-             qPrintable(QString::number(program.model().WMP.currentPosition())));
-    QCOMPARE(program.model().WMP.playState(), 3);
+    QVERIFY2(qAbs(program.model().position() - expected) < 0.5,
+             qPrintable(QString::number(program.model().position())));
+    QCOMPARE(program.model().playState(), 3);
 }
 
 void PlaybackTest::noFileLookTwice() {
@@ -309,8 +309,8 @@ void PlaybackTest::noFileLookTwice() {
     const QString length = player.controls().lengthTime().Caption();
     const float max = player.controls().PB->Max();
     for (int round = 0; round < 2; ++round) {
-        program->model().ApplyFileState(False);
-        QCOMPARE(program.model().WMP.url(), QString());
+        program->model().ApplyFileState(false);
+        QCOMPARE(mediaOf(program.model()).url(), QString());
         for (int i = 0; i <= 4; ++i) {
             QCOMPARE(pictureName(*program, i), entry(*program, i + 27));
             QVERIFY(!player.controls().imgButtons[static_cast<size_t>(i)]->Enabled());
@@ -336,7 +336,7 @@ void PlaybackTest::noFileLookTwice() {
 void PlaybackTest::stripRestartsOnlyBelowZero() {
     ProgramFixture program;
     auto& player = program.player();
-    program.model().Timer1.setEnabled(false);
+    clockOf(program.model()).stop();
     program->model().Timer1_Timer();
     QCOMPARE(player.controls().picDisplay->Left(), 2525.0f);
     player.controls().picDisplay->setLeft(30 - player.controls().picDisplay->Width());
@@ -358,7 +358,7 @@ void PlaybackTest::stripCatchesUpAsSingleSteps() {
     ProgramFixture one;
     ProgramFixture many;
     for (ProgramFixture* f : {&one, &many}) {
-        f->model().Timer1.setEnabled(false);
+        clockOf(f->model()).stop();
         f->player().controls().picDisplay->setLeft(1000);
     }
     for (int i = 0; i < steps; ++i)
@@ -401,14 +401,14 @@ void PlaybackTest::hoverPressRelease() {
              QStringLiteral("Zastavit"));
     QCOMPARE(state.buttonHeld, False);
     QCOMPARE(state.clickArmed, False);
-    QTRY_COMPARE(program.model().WMP.playState(), 1);
+    QTRY_COMPARE(program.model().playState(), 1);
 }
 
 void PlaybackTest::releasesThatDoNotAct() {
     ProgramFixture program;
     auto& state = program.view().state;
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
 
     // A right press and release: nothing but the held flag.
     mainwindow::imgButtons_MouseDown(program->playerView(), 1, 2, 0, 0, 0);
@@ -424,7 +424,7 @@ void PlaybackTest::releasesThatDoNotAct() {
     mainwindow::imgButtons_MouseMove(program->playerView(), 1, 0, 0, 0, 0);
     release(*program, 1);
     QCOMPARE(pictureName(*program, 1), entry(*program, 9));
-    QCOMPARE(program.model().WMP.playState(), 3);
+    QCOMPARE(program.model().playState(), 3);
 
     // A left release after a right click on the logo acts: the logo armed it.
     mainwindow::imgLogo_MouseDown(program->playerView(), 2, 0, 0, 0);
@@ -432,14 +432,14 @@ void PlaybackTest::releasesThatDoNotAct() {
     QCOMPARE(state.clickArmed, True);
     release(*program, 1);
     QCOMPARE(state.clickArmed, False);
-    QTRY_COMPARE(program.model().WMP.playState(), 2);
+    QTRY_COMPARE(program.model().playState(), 2);
 }
 
 void PlaybackTest::transportCommands() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
 
     click(*program, 0);  // rewind
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
@@ -449,24 +449,24 @@ void PlaybackTest::transportCommands() {
     QCOMPARE(player.controls().imgDisplay_Mark->Left(), 3480.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->Top(), 1155.0f);
     QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Přetočit dozadu"));
-    QTRY_COMPARE(program.model().WMP.playState(), 1);
+    QTRY_COMPARE(program.model().playState(), 1);
     QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
 
     click(*program, 2);
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
     QCOMPARE(widgetOf(player.controls().imgDisplay_Mark)->size(), QSize(8, 8));
 
     click(*program, 4);  // fast forward
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Max());
     QCOMPARE(player.controls().positionTime().Caption(), player.controls().lengthTime().Caption());
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 26));
-    QTRY_COMPARE(program.model().WMP.playState(), 1);
+    QTRY_COMPARE(program.model().playState(), 1);
 
     // Play after fast forward starts from the beginning with an empty bar.
     click(*program, 2);
     QCOMPARE(player.controls().PB->Value(), player.controls().PB->Min());
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    QVERIFY(program.model().WMP.currentPosition() < 1.0);
+    QTRY_COMPARE(program.model().playState(), 3);
+    QVERIFY(program.model().position() < 1.0);
 
     const QString markBefore = player.controls().imgDisplay_Mark->picture().name();
     click(*program, 5);  // minimize leaves the mark as it was
@@ -477,16 +477,16 @@ void PlaybackTest::transportCommands() {
 void PlaybackTest::pauseThenPlayResumes() {
     ProgramFixture program;
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_VERIFY(program.model().WMP.currentPosition() > 0.5);
+    QTRY_VERIFY(program.model().position() > 0.5);
     click(*program, 1);
-    QTRY_COMPARE(program.model().WMP.playState(), 2);
+    QTRY_COMPARE(program.model().playState(), 2);
     // The fade-out and the device's buffer are still heard: then the position holds.
-    QVERIFY(positionComesToRest(program.model().WMP));
-    const double paused = program.model().WMP.currentPosition();
+    QVERIFY(positionComesToRest(mediaOf(program.model())));
+    const double paused = program.model().position();
     click(*program, 2);
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    QVERIFY(program.model().WMP.currentPosition() >= paused - 0.05);
-    QTRY_VERIFY(program.model().WMP.currentPosition() > paused + 0.1);
+    QTRY_COMPARE(program.model().playState(), 3);
+    QVERIFY(program.model().position() >= paused - 0.05);
+    QTRY_VERIFY(program.model().position() > paused + 0.1);
 }
 
 void PlaybackTest::endOfFile_data() {
@@ -504,15 +504,14 @@ void PlaybackTest::endOfFile() {
         .switchBox(menu::MenuSwitch::Repeat)
         .setValue(static_cast<std::int16_t>(repeat));
     loadAndPlay(program, QStringLiteral("short-1s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    QTRY_VERIFY(program.model().WMP.currentPosition() > 0.5);
+    QTRY_COMPARE(program.model().playState(), 3);
+    QTRY_VERIFY(program.model().position() > 0.5);
     if (repeat) {
         // Played again from the beginning, the display left as it was.
-        QTRY_VERIFY(program.model().WMP.currentPosition() < 0.4 &&
-                    program.model().WMP.playState() == 3);
+        QTRY_VERIFY(program.model().position() < 0.4 && program.model().playState() == 3);
         QCOMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 24));
     } else {
-        QTRY_COMPARE(program.model().WMP.playState(), 1);
+        QTRY_COMPARE(program.model().playState(), 1);
         QTRY_COMPARE(player.controls().imgDisplay_Mark->picture().name(), entry(*program, 25));
         QCOMPARE(player.controls().imgDisplay_Mark->ToolTipText(), QStringLiteral("Zastavit"));
         QCOMPARE(player.controls().positionTime().Caption(), QStringLiteral("00:00"));
@@ -539,23 +538,23 @@ void PlaybackTest::userStopsWithRepeatDoNotRestart() {
     auto& player = program.player();
     program.popup().controls().switchBox(menu::MenuSwitch::Repeat).setValue(1);
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
     // All clicks before any of their notifications is handled, as in one batch of events.
     for (const std::int16_t button : buttons)
         click(*program, button);
     QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
     QCoreApplication::processEvents();
-    QCOMPARE(program.model().WMP.playState(), 1);
+    QCOMPARE(program.model().playState(), 1);
     QCOMPARE(player.controls().imgDisplay_Mark->picture().name(),
              entry(*program, buttons.back() + 22));
 
     // The end of the file is still told apart afterwards.
     click(*program, 2);
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    program.model().WMP.setCurrentPosition(
-        program.model().WMP.duration());  // as if played to the end
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    QVERIFY(program.model().WMP.currentPosition() < 1.0);
+    QTRY_COMPARE(program.model().playState(), 3);
+    mediaOf(program.model())
+        .setCurrentPosition(program.model().duration());  // as if played to the end
+    QTRY_COMPARE(program.model().playState(), 3);
+    QVERIFY(program.model().position() < 1.0);
 }
 
 void PlaybackTest::mediaErrorReturnsToNoFileLook() {
@@ -566,14 +565,14 @@ void PlaybackTest::mediaErrorReturnsToNoFileLook() {
     answers.arm();
     QString lookWhenShown;
     QTimer::singleShot(10, qApp, [&] { lookWhenShown = player.controls().lbl_Info->Caption(); });
-    emit program.model().WMP.MediaError();
+    emit mediaOf(program.model()).MediaError();
     QTRY_COMPARE(answers.messages.size(), 1);
     QCOMPARE(
         answers.messages.front(),
         QStringLiteral("Melodeck MP3 Player 0.0.7|Nastala chyba při přehrávání souboru - nelze "
                        "přehrát!"));
     QCOMPARE(lookWhenShown, QStringLiteral("Vítejte v programu Melodeck MP3 Player 0.0.7"));
-    QCOMPARE(program.model().WMP.url(), QString());
+    QCOMPARE(mediaOf(program.model()).url(), QString());
     QVERIFY(!player.controls().imgButtons[2]->Enabled());
 }
 
@@ -596,11 +595,11 @@ void PlaybackTest::volumeSteps() {
     QFETCH(QString, shown);
     ProgramFixture program;
     auto& player = program.player();
-    program.model().WMP.setVolume(start);
+    mediaOf(program.model()).setVolume(start);
     mainwindow::imgVolume_MouseUp(program->playerView(), static_cast<std::int16_t>(button), 0, 0,
                                   0);
     QCOMPARE(player.controls().lblStatus->Caption(), shown);
-    QCOMPARE(player.controls().imgVolume->Tag(), QString::number(program.model().WMP.volume()));
+    QCOMPARE(player.controls().imgVolume->Tag(), QString::number(program.model().volume()));
 }
 
 void PlaybackTest::volumeByRealClicks() {
@@ -618,10 +617,10 @@ void PlaybackTest::volumeByRealClicks() {
 void PlaybackTest::soundOutputGoneIsSaidOnce() {
     ProgramFixture program;
     auto& status = *program.player().controls().lblStatus;
-    emit program.model().WMP.OutputUnavailable();
+    emit mediaOf(program.model()).OutputUnavailable();
     QCOMPARE(status.Caption(), QStringLiteral("Zvuk nedostupný"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    emit program.model().WMP.OutputAvailable();
+    emit mediaOf(program.model()).OutputAvailable();
     QCOMPARE(status.Caption(), QStringLiteral("50% hlasitost"));
 }
 
@@ -670,13 +669,14 @@ void PlaybackTest::openFileDialogLoop() {
     mainwindow::imgLogo_MouseDown(program->playerView(), 1, 0, 0, 0);
     mainwindow::imgLogo_MouseUp(program->playerView(), 1, 0, 0, 0);
     // The message comes from the event loop, once the window shows the refusal.
-    QTRY_COMPARE(program.model().WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QTRY_COMPARE(mediaOf(program.model()).url(),
+                 ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(
         answers.messages,
         QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Tento soubor není ve formátu MP3!")});
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QVERIFY(player.controls().positionTime().Visible());
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
 
     // A rejected file while one plays: the no-file look, then the dialog again; cancel.
     answers.files = QStringList{ProgramFixture::fixture(QStringLiteral("wave.mp3")), QString()};
@@ -684,7 +684,7 @@ void PlaybackTest::openFileDialogLoop() {
     mainwindow::OpenFile(program->playerView());
     QTRY_COMPARE(answers.messages.size(), 1);
     QTRY_VERIFY(answers.files.isEmpty());  // the dialog came back and was cancelled
-    QCOMPARE(program.model().WMP.url(), QString());
+    QCOMPARE(mediaOf(program.model()).url(), QString());
     QVERIFY(!player.controls().positionTime().Visible());
     QCOMPARE(player.CD.InitDir, ProgramFixture::fixture(QStringLiteral("wave.mp3")));
 }
@@ -699,9 +699,10 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     answers.arm();
     mainwindow::OpenFile(program->playerView());
     QVERIFY(answers.messages.isEmpty());
-    QCOMPARE(program.model().WMP.url(), ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
+    QCOMPARE(mediaOf(program.model()).url(),
+             ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));
     QCOMPARE(player.controls().lbl_Info->Caption(), line);
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
 }
 
 void PlaybackTest::openPath_data() {
@@ -738,18 +739,18 @@ void PlaybackTest::openPath() {
     if (plays) {
         QVERIFY(answers.messages.isEmpty());
         QCOMPARE(answers.files.size(), 1);  // no dialog
-        QCOMPARE(program.model().WMP.url(), path);
+        QCOMPARE(mediaOf(program.model()).url(), path);
         QCOMPARE(player.CD.InitDir, path);
         QVERIFY(player.controls().positionTime().Visible());
-        QTRY_COMPARE(program.model().WMP.playState(), 3);
+        QTRY_COMPARE(program.model().playState(), 3);
     } else {
         QTRY_COMPARE(answers.messages,
                      QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|") + message});
         QCOMPARE(answers.files.size(), 1);  // no dialog
-        QCOMPARE(program.model().WMP.url(), playing);
+        QCOMPARE(mediaOf(program.model()).url(), playing);
         QCOMPARE(player.CD.InitDir, dialogFolder);
         QVERIFY(player.controls().positionTime().Visible());
-        QCOMPARE(program.model().WMP.playState(), 3);
+        QCOMPARE(program.model().playState(), 3);
     }
 }
 
@@ -779,8 +780,8 @@ void PlaybackTest::dropsOnTheWindow() {
     auto& player = program.player();
     const QString song = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
     QVERIFY(offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), true));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
-    QCOMPARE(program.model().WMP.url(), song);
+    QTRY_COMPARE(program.model().playState(), 3);
+    QCOMPARE(mediaOf(program.model()).url(), song);
 
     QVERIFY(!offer(*widgetOf(&player), "http://127.0.0.1/a.mp3\r\n", true));
     QVERIFY(!offer(*widgetOf(&player),
@@ -792,29 +793,27 @@ void PlaybackTest::dropsOnTheWindow() {
     platform::messageBox(&player, QStringLiteral("?"), platform::MbCritical, QStringLiteral("?"));
     QVERIFY(!takenWhileModal);
     platform::processEvents();
-    QCOMPARE(program.model().WMP.url(), song);
-    QCOMPARE(program.model().WMP.playState(), 3);
+    QCOMPARE(mediaOf(program.model()).url(), song);
+    QCOMPARE(program.model().playState(), 3);
 }
 
 void PlaybackTest::seekOnRelease() {
     ProgramFixture program;
     auto& player = program.player();
     loadAndPlay(program, QStringLiteral("long-200s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
     // The middle of the bar, with the right button: it seeks like the left one.
     mainwindow::PB_MouseUp(program->playerView(), 2, 0, player.controls().PB->Width() / 2, 0);
     const double expected =
         mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
                                  player.controls().PB->Width() / 2);
-    QVERIFY(qAbs(program.model().WMP.currentPosition() - expected) < 0.5);
-    QCOMPARE(player.controls().positionTime().Caption(),
-             program.model().WMP.currentPositionString());
+    QVERIFY(qAbs(program.model().position() - expected) < 0.5);
+    QCOMPARE(player.controls().positionTime().Caption(), program.model().positionText());
     QVERIFY(qAbs(player.controls().PB->Value() - expected) < 0.5);
     // No file: the seek still runs and shows what the player reports.
-    program->model().ApplyFileState(False);
+    program->model().ApplyFileState(false);
     mainwindow::PB_MouseUp(program->playerView(), 1, 0, 100, 0);
-    QCOMPARE(player.controls().positionTime().Caption(),
-             program.model().WMP.currentPositionString());
+    QCOMPARE(player.controls().positionTime().Caption(), program.model().positionText());
 }
 
 void PlaybackTest::endOfBarKeepsState_data() {
@@ -831,20 +830,20 @@ void PlaybackTest::endOfBarKeepsState() {
     auto& player = program.player();
     program.popup().controls().chkPopup[1]->setValue(1);  // an end would start the file again
     loadAndPlay(program, QStringLiteral("tone-3s.mp3"));
-    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    QTRY_COMPARE(program.model().playState(), 3);
     click(*program, button);
-    QTRY_COMPARE(program.model().WMP.playState(), state);
+    QTRY_COMPARE(program.model().playState(), state);
     QTRY_COMPARE(program->model().pendingUserStops(), std::int16_t{0});
 
     // The bar's last pixel seeks past the end.
     const float lastPixel = player.controls().PB->Width() - 15;
     QVERIFY(mainwindow::seekPosition(player.controls().PB->Max(), player.controls().PB->Width(),
-                                     lastPixel) > program.model().WMP.duration());
+                                     lastPixel) > program.model().duration());
     mainwindow::PB_MouseUp(program->playerView(), 1, 0, lastPixel, 0);
     QCoreApplication::processEvents();
-    QCOMPARE(program.model().WMP.playState(), state);
-    QVERIFY(program.model().WMP.currentPosition() > program.model().WMP.duration() - 0.1);
-    QVERIFY(program.model().WMP.currentPosition() <= program.model().WMP.duration());
+    QCOMPARE(program.model().playState(), state);
+    QVERIFY(program.model().position() > program.model().duration() - 0.1);
+    QVERIFY(program.model().position() <= program.model().duration());
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -236,7 +236,7 @@ void SettingsTest::secondRunUpdatesInPlace() {
     ProgramFixture program(before);
     auto& player = program.player();
     QCOMPARE(player.controls().lblStatus->Caption(), QStringLiteral("20% hlasitost"));
-    program.model().WMP.setVolume(40);
+    mediaOf(program.model()).setVolume(40);
     program.popup().controls().switchBox(menu::MenuSwitch::OnTop).setValue(1);
     player.setLeft(750);
     program->Shutdown();
@@ -260,7 +260,7 @@ void SettingsTest::failedReplaceLeavesFileIntact() {
     const QByteArray before = "[General]\nVolume=20\n";
     ProgramFixture program(before);
     platform::testing::setBeforeRenameHook([](const QString&) { return false; });
-    program.model().WMP.setVolume(90);
+    mediaOf(program.model()).setVolume(90);
     program->Shutdown();
     platform::testing::setBeforeRenameHook({});
     QCOMPARE(readAll(program->settingsPath), before);

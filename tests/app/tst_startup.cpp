@@ -119,8 +119,8 @@ void StartupTest::startupPictures() {
     QCOMPARE(player.Width(), 5055.0f);
     QCOMPARE(player.Height(), 5040.0f);
     QCOMPARE(widgetOf(&player)->size(), QSize(337, 336));
-    QVERIFY(program.model().Timer1.Enabled());
-    QCOMPARE(program.model().Timer1.Interval(), 100);
+    QVERIFY(clockOf(program.model()).isActive());
+    QCOMPARE(clockOf(program.model()).interval(), 100);
     QVERIFY(!program.popup().Visible());
 }
 
@@ -207,7 +207,7 @@ protected:
         if (event->type() == QEvent::Show && !shown) {
             shown = true;
             shaped = !widgetOf(&player_)->mask().isEmpty();
-            clockRunning = model_.Timer1.Enabled();
+            clockRunning = clockOf(model_).isActive();
             picturesSet = !player_.controls().imgButtons[0]->picture().isNull();
             volumeText = player_.controls().lblStatus->Caption();
             stripLeft = player_.controls().picDisplay->Left();
@@ -238,7 +238,7 @@ void StartupTest::shapedAndSetUpBeforeShown() {
     QCOMPARE(watcher.volumeText, QStringLiteral("70% hlasitost"));
     QCOMPARE(watcher.stripLeft, 2555.0f);
     QVERIFY(!watcher.clockRunning);
-    QVERIFY(program.model().Timer1.Enabled());
+    QVERIFY(clockOf(program.model()).isActive());
 }
 
 void StartupTest::closeRequestEndsProgramOnce() {

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ModelTestAccess.h"
 #include "player/PlayerModel.h"
 
 using player::OpenResult;
@@ -67,7 +68,7 @@ void PlayerModelTest::openResults() {
     QCOMPARE(fileStates.size(), 1);
     QCOMPARE(fileStates.at(0).at(0).toBool(), played);
     QCOMPARE(model.track().path, played ? path : QString());
-    QCOMPARE(model.WMP.url(), played ? path : QString());
+    QCOMPARE(mediaOf(model).url(), played ? path : QString());
     if (played) {
         QCOMPARE(model.track().fileType, QStringLiteral("mp3"));
         QTRY_COMPARE_WITH_TIMEOUT(model.playState(), kPlaying, kWait);
@@ -94,7 +95,7 @@ void PlayerModelTest::outsideFileLeavesTheSongAlone() {
     } else {
         QVERIFY(fileStates.isEmpty());
         QCOMPARE(model.track().path, song);
-        QCOMPARE(model.WMP.url(), song);
+        QCOMPARE(mediaOf(model).url(), song);
         QCOMPARE(model.playState(), kPlaying);
     }
 }
@@ -241,7 +242,7 @@ void PlayerModelTest::nothingAfterTheEnd() {
     model.end();
     model.end();
     QCOMPARE(ends.size(), 1);
-    QVERIFY(!model.Timer1.Enabled());
+    QVERIFY(!clockOf(model).isActive());
     QSignalSpy everything(&model, &PlayerModel::transportShown);
     QSignalSpy volumes(&model, &PlayerModel::volumeChanged);
     QCOMPARE(model.open(fixture(QStringLiteral("tone-3s.mp3"))), OpenResult::Refused);
@@ -253,7 +254,7 @@ void PlayerModelTest::nothingAfterTheEnd() {
     QVERIFY(volumes.isEmpty());
     QVERIFY(!model.isOn(Switch::Repeat));
     model.close();
-    QVERIFY(model.WMP.url().isEmpty());
+    QVERIFY(mediaOf(model).url().isEmpty());
 }
 
 void PlayerModelTest::restsWhileNobodyWatches() {
@@ -262,15 +263,15 @@ void PlayerModelTest::restsWhileNobodyWatches() {
     QCOMPARE(model.open(fixture(QStringLiteral("long-200s.mp3"))), OpenResult::Played);
     QTRY_COMPARE_WITH_TIMEOUT(model.playState(), kPlaying, kWait);
     model.setWatched(false);
-    QVERIFY(!model.Timer1.Enabled());
+    QVERIFY(!clockOf(model).isActive());
     // A state change meanwhile leaves the clock resting.
-    model.ApplyFileState(platform::True);
-    QVERIFY(!model.Timer1.Enabled());
+    model.ApplyFileState(true);
+    QVERIFY(!clockOf(model).isActive());
     QSignalSpy caughtUp(&model, &PlayerModel::clockCaughtUp);
     QSignalSpy positions(&model, &PlayerModel::positionTextChanged);
     QTRY_VERIFY_WITH_TIMEOUT(model.position() >= 1.5, kWait);
     model.setWatched(true);
-    QVERIFY(model.Timer1.Enabled());
+    QVERIFY(clockOf(model).isActive());
     QCOMPARE(caughtUp.size(), 1);
     QVERIFY(caughtUp.at(0).at(0).toLongLong() >= 10);
     // The position is shown at once, not at the next tick.
