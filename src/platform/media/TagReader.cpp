@@ -11,6 +11,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <QRegularExpression>
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -74,12 +75,9 @@ QString id3v1Comment(const std::string& compactTags) {
         withoutId3v1Padding(decodeLegacyText(v1.substr(97, hasTrack ? 28 : 30))));
 }
 
-// The size of the ID3v2 tag at the start of a file, header included; 0 without one.
-qint64 id3v2TagSize(const QString& path) {
-    const MediaFile file = MediaFile::open(nativePath(path).toStdString());
-    QByteArray header(10, '\0');
-    if (!file.isOpen() || file.readAt(0, header.data(), header.size()) < header.size() ||
-        !header.startsWith("ID3")) {
+// The size of an ID3v2 tag from its header, header included; 0 when it is not one.
+qint64 id3v2TagSize(const char* header) {
+    if (std::string_view(header, 3) != "ID3") {
         return 0;
     }
     qint64 size = 0;
@@ -92,14 +90,25 @@ qint64 id3v2TagSize(const QString& path) {
 }  // namespace
 
 std::optional<EmbeddedPicture> readEmbeddedPicture(const QString& path, qint64 largestBytes) {
-    // The frames of a tag are read whole: a tag far larger than a picture may be is not.
+    // The file is opened once, for reading only, and its tag is parsed from memory. The
+    // frames of a tag are read whole: a tag far larger than a picture may be is not.
     constexpr qint64 kOtherFrames = 1 << 20;
-    const qint64 tagSize = id3v2TagSize(path);
+    const MediaFile media = MediaFile::open(nativePath(path).toStdString());
+    char header[10];
+    if (!media.isOpen() || media.readAt(0, header, sizeof header) < qint64{sizeof header}) {
+        return std::nullopt;
+    }
+    const qint64 tagSize = id3v2TagSize(header);
     if (tagSize == 0 || tagSize > largestBytes + kOtherFrames) {
         return std::nullopt;
     }
+    TagLib::ByteVector bytes(static_cast<unsigned>(tagSize), '\0');
+    if (media.readAt(0, bytes.data(), tagSize) < tagSize) {
+        return std::nullopt;
+    }
     installLegacyTextHandlers();
-    TagLib::MPEG::File file(nativePath(path).constData(), false);
+    TagLib::ByteVectorStream stream(bytes);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     const TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
     if (!tag) {
         return std::nullopt;
