@@ -17,7 +17,7 @@ run_packages=(
 test_packages=(
     clang clang-format libclang-rt-14-dev
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl libxcb-record0-dev
-    sox libsox-fmt-mp3 lame mpg123 mpv pv python3
+    sox libsox-fmt-mp3 lame mpg123 mpv pv python3 strace
     dbus dbus-x11 playerctl pulseaudio pulseaudio-utils weston at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian dpkg-dev
     libutfcpp-dev  # TagLib from source for fuzz/build-libs-fuzz.sh

@@ -92,7 +92,10 @@ void PlayerModel::setWatched(bool watched) {
 // --- opening ---------------------------------------------------------------------------
 
 OpenResult PlayerModel::checkFile(const QString& path) {
-    const std::optional<std::string> type = platform::probeFileType(path);
+    return resultOf(platform::probeFileType(path));
+}
+
+OpenResult PlayerModel::resultOf(const std::optional<std::string>& type) {
     if (!type)
         return OpenResult::Unreadable;
     return QString::fromStdString(*type).toLower() == QLatin1String("mp3") ? OpenResult::Played
@@ -100,9 +103,13 @@ OpenResult PlayerModel::checkFile(const QString& path) {
 }
 
 OpenResult PlayerModel::open(const QString& path) {
+    return openOpened(path, {});
+}
+
+OpenResult PlayerModel::openOpened(const QString& path, platform::MediaFile file) {
     if (ended_)
         return OpenResult::Refused;
-    WMP.setUrl(path);
+    WMP.setUrl(path, std::move(file));
     if (readTrackRecord(WMP).isMp3()) {
         ApplyFileState(true);
         WMP.play();
@@ -119,12 +126,14 @@ OpenResult PlayerModel::open(const QString& path) {
 OpenResult PlayerModel::openFromOutside(const QString& path) {
     if (ended_)
         return OpenResult::Refused;
-    if (loaded_) {
-        const OpenResult check = checkFile(path);
-        if (check != OpenResult::Played)
-            return check;
-    }
-    return open(path);
+    if (!loaded_)
+        return open(path);
+    // The file checked is the file played: it is opened once for both.
+    platform::ProbedFile probed = platform::probeFile(path);
+    const OpenResult check = resultOf(probed.type);
+    if (check != OpenResult::Played)
+        return check;
+    return openOpened(path, std::move(probed.file));
 }
 
 void PlayerModel::ApplyFileState(bool loaded) {

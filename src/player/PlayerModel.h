@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/media/MediaPlayer.h"
 #include "player/TrackRecord.h"
@@ -173,6 +175,8 @@ private:
     void WMP_DurationChange();
 
     void updateClock();
+    static OpenResult resultOf(const std::optional<std::string>& fileType);
+    OpenResult openOpened(const QString& path, platform::MediaFile file);
 
     // The media component and the 100 ms clock.
     platform::MediaPlayer WMP;

@@ -6,14 +6,20 @@
 
 namespace platform {
 
-std::optional<std::string> probeFileType(const QString& path) {
-    const MediaFile file = MediaFile::open(nativePath(path).toStdString());
+ProbedFile probeFile(const QString& path) {
+    ProbedFile probed{std::nullopt, MediaFile::open(nativePath(path).toStdString())};
+    const MediaFile& file = probed.file;
     if (!file.isOpen())
-        return std::nullopt;
+        return probed;
     const ReadAt readAt = [&file](int64_t offset, void* buffer, int64_t bytes) {
         return file.readAt(offset, buffer, bytes);
     };
-    return probeMpegAudio(readAt, file.size()).fileType;
+    probed.type = probeMpegAudio(readAt, file.size()).fileType;
+    return probed;
+}
+
+std::optional<std::string> probeFileType(const QString& path) {
+    return probeFile(path).type;
 }
 
 }  // namespace platform

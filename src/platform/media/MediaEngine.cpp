@@ -159,13 +159,15 @@ void MediaEngine::close() {
     state_ = MediaPlayer::Stopped;
 }
 
-void MediaEngine::open(const QString& path) {
+void MediaEngine::open(const QString& path, MediaFile file) {
     close();
     url_ = path;
     if (path.isEmpty()) {
         return;
     }
-    MediaFile file = MediaFile::open(nativePath(path).toStdString());
+    if (!file.isOpen()) {
+        file = MediaFile::open(nativePath(path).toStdString());
+    }
     if (!file.isOpen()) {
         return;
     }

@@ -88,7 +88,8 @@ public:
     explicit MediaEngine(MediaPlayer* owner);
     ~MediaEngine();
 
-    void open(const QString& path);
+    // `file` is the file at `path` when it is open already; otherwise it is opened here.
+    void open(const QString& path, MediaFile file = {});
     void close();
     const QString& url() const { return url_; }
 

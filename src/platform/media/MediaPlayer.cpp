@@ -80,8 +80,8 @@ double MediaPlayer::rate() const {
     return stored_.rate;
 }
 
-void MediaPlayer::setUrl(const QString& path) {
-    engine_->open(path);
+void MediaPlayer::setUrl(const QString& path, MediaFile opened) {
+    engine_->open(path, std::move(opened));
     if (engine_->settings.autoStart && !path.isEmpty()) {
         engine_->play();
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "platform/media/MediaFile.h"
+
 namespace platform {
 
 class MediaEngine;
@@ -45,8 +47,9 @@ public:
     void setRate(double rate);
     double rate() const;  // only a finite rate above 0 is kept
 
-    // the open file; "" closes it
-    void setUrl(const QString& path);
+    // the open file; "" closes it. `opened` is the file at `path` when the caller has it open
+    // already (it read the file's type), so the file is not opened twice.
+    void setUrl(const QString& path, MediaFile opened = {});
     QString url() const;
 
     // controls
