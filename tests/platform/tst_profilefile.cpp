@@ -1,6 +1,9 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +45,34 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The warnings written while it lives, as "category: message" lines.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::take)) { lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+    static QStringList& lines() {
+        static QStringList taken;
+        return taken;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg)
+            lines().append(QString::fromLatin1(context.category) + QStringLiteral(": ") + text);
+    }
+    QtMessageHandler previous_;
+};
+
+// Makes the file and its folder writable by nobody (root included, by the mode bits) or gives
+// them back to their owner.
+void setWritable(const QString& path, bool writable) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), writable ? 0644 : 0444), 0);
+    QCOMPARE(::chmod(folder.constData(), writable ? 0755 : 0555), 0);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Writes)
@@ -59,6 +90,8 @@ private slots:
     void refusedWrite();
     void sizeBound_data();
     void sizeBound();
+    void failedSaveLoggedOnce();
+    void refusedFileLoggedOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -398,6 +431,43 @@ void TestProfileFile::sizeBound() {
     // A file too large to be a profile is never replaced.
     QCOMPARE(writePrivateProfileString(u"General", u"Volume", u"60", path_), taken);
     QCOMPARE(readAll(path_), taken ? "[General]\nVolume=60\n" + file.mid(head.size()) : file);
+}
+
+void TestProfileFile::failedSaveLoggedOnce() {
+    writeFile(path_, "[General]\nVolume=70\n");
+    setWritable(path_, false);
+    const auto cleanup = qScopeGuard([this] { setWritable(path_, true); });
+    const auto save = [this](const QString& volume) {
+        ProfileFile file = ProfileFile::load(path_);
+        return file.setValue(u"General", u"Volume", volume) && file.save();
+    };
+    const WarningLog log;
+    QVERIFY(!save(QStringLiteral("60")));
+    QVERIFY(!save(QStringLiteral("50")));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().at(0).startsWith(QStringLiteral("melodeck.settings: ")),
+             qPrintable(log.lines().at(0)));
+    QVERIFY2(log.lines().at(0).contains(path_), qPrintable(log.lines().at(0)));
+    // A save that works again ends the run of failures; the next failure is told again.
+    setWritable(path_, true);
+    QVERIFY(save(QStringLiteral("40")));
+    setWritable(path_, false);
+    QVERIFY(!save(QStringLiteral("30")));
+    QCOMPARE(log.lines().size(), 2);
+    QCOMPARE(readAll(path_), QByteArray("[General]\nVolume=40\n"));
+}
+
+void TestProfileFile::refusedFileLoggedOnce() {
+    QVERIFY(QDir().mkdir(path_));
+    const WarningLog log;
+    for (int load = 0; load < 3; ++load) {
+        ProfileFile file = ProfileFile::load(path_);
+        QVERIFY(file.setValue(u"General", u"Volume", u"60"));
+        QVERIFY(!file.save());
+    }
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().at(0).contains(path_ + QStringLiteral(" (not a regular file)")),
+             qPrintable(log.lines().at(0)));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -294,15 +295,36 @@ bool writeInPlace(int fd, const struct stat& old, const QByteArray& contents) {
     return writeAllAt(fd, padded, 0) && ::fsync(fd) == 0;
 }
 
-}  // namespace
-
-bool updateFileContents(const QString& path, qint64 limit, const ContentUpdate& update) {
-    if (path.isEmpty()) {
+// A step of an update that failed, with the system's reason when it gave one.
+class Failure {
+public:
+    explicit Failure(QString* text) : text_(text) {}
+    bool operator()(const char* step, int error = 0) const {
+        if (text_ != nullptr) {
+            *text_ = QString::fromUtf8(step);
+            if (error != 0) {
+                *text_ += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+            }
+        }
         return false;
     }
+
+private:
+    QString* text_;
+};
+
+}  // namespace
+
+bool updateFileContents(const QString& path, qint64 limit, const ContentUpdate& update,
+                        QString* failure) {
+    const Failure failed(failure);
+    if (path.isEmpty()) {
+        return failed("no path");
+    }
     FolderEntry entry;
+    errno = 0;
     if (walkToEntry(nativePath(path), true, &entry) != PathWalk::Reached) {
-        return false;
+        return failed("its folder cannot be made, or is reached through a link not trusted", errno);
     }
     const char* name = entry.name().constData();
     const bool renames = folderTakesNewFiles(entry.folder());
@@ -311,13 +333,19 @@ bool updateFileContents(const QString& path, qint64 limit, const ContentUpdate& 
             entry.folder(), name,
             (renames ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid() && errno != ENOENT) {
-            return false;
+            return failed("cannot open the file", errno);
         }
         struct stat old {};
         if (file.valid()) {
-            if (::fstat(file.get(), &old) != 0 || !S_ISREG(old.st_mode) ||
-                !writableByMode(entry.folder(), name, old, W_OK) || !lockExclusive(file.get())) {
-                return false;
+            if (::fstat(file.get(), &old) != 0 || !S_ISREG(old.st_mode)) {
+                return failed("not a regular file");
+            }
+            errno = 0;  // the mode bits alone give no reason
+            if (!writableByMode(entry.folder(), name, old, W_OK)) {
+                return failed("the file is not writable", errno);
+            }
+            if (!lockExclusive(file.get())) {
+                return failed("the file stays locked by another program");
             }
             // Another update may have put a new file in its place while this one waited.
             struct stat now {};
@@ -326,44 +354,51 @@ bool updateFileContents(const QString& path, qint64 limit, const ContentUpdate& 
                 continue;
             }
         } else if (!renames) {
-            return false;  // no new file in such a folder
+            return failed("the folder takes no new file");
         }
         QByteArray current;
         if (file.valid() &&
             readOpenRegularFile(file.get(), limit, &current) != RegularFileRead::Read) {
-            return false;
+            return failed("the file cannot be read whole, or is too large");
         }
         const std::optional<QByteArray> contents = update(current);
-        if (!contents || contents->size() > limit) {
+        if (!contents) {
             return false;
         }
+        if (contents->size() > limit) {
+            return failed("the new content would be too large");
+        }
         if (!renames) {
-            if (::fstat(file.get(), &old) != 0) {
-                return false;
+            if (::fstat(file.get(), &old) != 0 || !writeInPlace(file.get(), old, *contents) ||
+                !file.close()) {
+                return failed("cannot write the file in place", errno);
             }
-            return writeInPlace(file.get(), old, *contents) && file.close();
+            return true;
         }
         switch (placeByRename(entry, *contents, file.valid() ? &old : nullptr)) {
             case Placed::Done:
                 return true;
             case Placed::Failed:
-                return false;
+                return failed("cannot put a new file in its place", errno);
             case Placed::Exists:
                 continue;  // another copy created the file: update that one
             case Placed::NoNewFile: {
                 if (!file.valid()) {
-                    return false;
+                    return failed("the folder takes no new file", errno);
                 }
                 FileDescriptor writer(
                     ::openat(entry.folder(), name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 struct stat opened {};
-                return writer.valid() && ::fstat(writer.get(), &opened) == 0 &&
-                       sameFile(opened, old) && writeInPlace(writer.get(), old, *contents) &&
-                       writer.close();
+                if (!writer.valid() || ::fstat(writer.get(), &opened) != 0 ||
+                    !sameFile(opened, old) || !writeInPlace(writer.get(), old, *contents) ||
+                    !writer.close()) {
+                    return failed("cannot write the file in place", errno);
+                }
+                return true;
             }
         }
     }
-    return false;
+    return failed("the file keeps being replaced by other programs");
 }
 
 namespace testing {

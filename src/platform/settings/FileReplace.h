@@ -38,8 +38,10 @@ using ContentUpdate = std::function<std::optional<QByteArray>(const QByteArray& 
 // folder without any write bit is never written. Fails, with the old file untouched and no
 // temporary file left behind, when the file cannot be written this way, is not a regular file,
 // is larger than `limit`, or any step fails. Missing folders on the way are created first.
+// On a failure `failure`, when given, says which step failed and why, for the log; it is left
+// empty when `update` gave no content.
 [[nodiscard]] bool updateFileContents(const QString& path, qint64 limit,
-                                      const ContentUpdate& update);
+                                      const ContentUpdate& update, QString* failure = nullptr);
 
 namespace testing {
 

@@ -1,6 +1,13 @@
 #include "platform/settings/ProfileFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Log.h"
 #include "platform/files/RegularFileRead.h"
+#include "platform/media/NativePath.h"
 #include "platform/settings/FileReplace.h"
 
 namespace platform {
@@ -72,6 +79,35 @@ bool hasLineBreak(QStringView text) {
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// The settings are read at start-up and again at every save; each failure is told once.
+log::RepeatedFailure& readRefusals() {
+    static log::RepeatedFailure failures(log::settings);
+    return failures;
+}
+log::RepeatedFailure& saveFailures() {
+    static log::RepeatedFailure failures(log::settings);
+    return failures;
+}
+
+// Why readRegularFile refused the file, as far as the file's status tells.
+QString refusalOf(const QString& path) {
+    const QByteArray native = nativePath(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return QStringLiteral("not a regular file");
+    }
+    if (info.st_size > ProfileFile::kMaxFileSize) {
+        return QStringLiteral("larger than %1 bytes").arg(ProfileFile::kMaxFileSize);
+    }
+    if (::access(native.constData(), R_OK) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QStringLiteral("reached through a link that is not trusted");
+}
+
 }  // namespace
 
 ProfileFile ProfileFile::load(const QString& path) {
@@ -80,11 +116,16 @@ ProfileFile ProfileFile::load(const QString& path) {
     switch (readRegularFile(path, kMaxFileSize, &bytes)) {
         case RegularFileRead::Read:
             profile.parse(bytes);
+            readRefusals().cleared();
             break;
         case RegularFileRead::Missing:
+            readRefusals().cleared();
             break;
         case RegularFileRead::Refused:
             profile.readable_ = false;
+            readRefusals().occurred(
+                QStringLiteral("settings file not read, and never saved over: %1 (%2)")
+                    .arg(path, refusalOf(path)));
             break;
     }
     return profile;
@@ -236,17 +277,27 @@ QByteArray ProfileFile::contents() const {
 
 bool ProfileFile::save() const {
     if (!readable_) {
-        return false;
+        return false;  // the load said why
     }
-    return updateFileContents(path_, kMaxFileSize,
-                              [this](const QByteArray& current) -> std::optional<QByteArray> {
-                                  ProfileFile now(path_);
-                                  now.parse(current);
-                                  for (const Write& write : writes_) {
-                                      (void)now.setValue(write.section, write.key, write.value);
-                                  }
-                                  return now.contents();
-                              });
+    QString failure;
+    const bool saved = updateFileContents(
+        path_, kMaxFileSize,
+        [this](const QByteArray& current) -> std::optional<QByteArray> {
+            ProfileFile now(path_);
+            now.parse(current);
+            for (const Write& write : writes_) {
+                (void)now.setValue(write.section, write.key, write.value);
+            }
+            return now.contents();
+        },
+        &failure);
+    if (saved) {
+        saveFailures().cleared();
+        qCDebug(log::settings).noquote() << "settings saved:" << path_;
+    } else {
+        saveFailures().occurred(QStringLiteral("settings not saved: %1 (%2)").arg(path_, failure));
+    }
+    return saved;
 }
 
 QString getPrivateProfileString(QStringView section, QStringView key, QStringView defaultText,
