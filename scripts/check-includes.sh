@@ -8,7 +8,9 @@
 #   platform/                     may include platform/ only; platform/media/ only itself
 # and that nothing above platform/ includes the Qt side of the controls (QtTerms.h,
 # WidgetAccess.h), reaches a window's controls() outside the window's own folder, or processes
-# events in a nested loop. Prints each breach and exits non-zero if there is one.
+# events in a nested loop. Prints each breach and exits non-zero if there is one. The build
+# holds the same direction (cmake/MelodeckLayers.cmake: an upward include does not compile);
+# this check also covers a file no build compiles, and the rules after the includes.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../src" && pwd)
 cd "$src"

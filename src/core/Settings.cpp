@@ -2,6 +2,7 @@
 
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
+#include "platform/Log.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/ScreenFit.h"
 #include "platform/settings/NumberText.h"
@@ -34,9 +35,17 @@ QString positionText(float twips) {
 }
 
 const QString& settingsPath(Program& program) {
-    if (program.settingsPath.isEmpty())
+    if (program.settingsPath.isEmpty()) {
         program.settingsPath = platform::settingsFilePath();
+        qCDebug(platform::log::settings).noquote() << "settings file:" << program.settingsPath;
+    }
     return program.settingsPath;
+}
+
+// A stored value the setting does not take is skipped, as an unreadable one is.
+void notTaken(SettingKey key, const QString& text) {
+    qCDebug(platform::log::settings).noquote()
+        << "stored value not taken:" << keyName(key) + u'=' + text;
 }
 
 std::optional<QString> storedText(const platform::ProfileFile& file, SettingKey key) {
@@ -46,10 +55,14 @@ std::optional<QString> storedText(const platform::ProfileFile& file, SettingKey 
     return text;
 }
 
-void applySwitch(player::PlayerModel& model, player::Switch which,
-                 const std::optional<std::int16_t>& value) {
-    if (value && platform::isCheckBoxState(*value))
+void applySwitch(player::PlayerModel& model, player::Switch which, SettingKey key,
+                 const QString& text) {
+    const std::optional<std::int16_t> value = platform::textToInt16(text);
+    if (value && platform::isCheckBoxState(*value)) {
         model.setSwitchValue(which, *value);
+    } else {
+        notTaken(key, text);
+    }
 }
 
 // The value each key is written with now; none for the position of a window that is not in
@@ -83,14 +96,18 @@ void LoadSettings(Program& program) {
     // On a native Wayland session a window cannot place itself: the position is not used.
     if (platform::windowsCanBePlaced()) {
         const float defaultLeft = platform::screenWidth() / 2 - player.Width() / 2;
-        if (const auto left =
-                platform::textToSingle(read(SettingKey::Left, positionText(defaultLeft)))) {
+        const QString leftText = read(SettingKey::Left, positionText(defaultLeft));
+        if (const auto left = platform::textToSingle(leftText)) {
             player.setLeft(*left);
+        } else {
+            notTaken(SettingKey::Left, leftText);
         }
         const float defaultTop = platform::screenHeight() / 2 - player.Height() / 2;
-        if (const auto top =
-                platform::textToSingle(read(SettingKey::Top, positionText(defaultTop)))) {
+        const QString topText = read(SettingKey::Top, positionText(defaultTop));
+        if (const auto top = platform::textToSingle(topText)) {
             player.setTop(*top);
+        } else {
+            notTaken(SettingKey::Top, topText);
         }
         // A position stored for a screen that is gone would leave the window out of reach.
         const platform::ScreenPoint place = platform::reachablePosition(
@@ -101,12 +118,16 @@ void LoadSettings(Program& program) {
         if (place.Top != player.Top())
             player.setTop(place.Top);
     }
-    applySwitch(model, player::Switch::OnTop,
-                platform::textToInt16(read(SettingKey::OnTop, QStringLiteral("0"))));
-    applySwitch(model, player::Switch::Repeat,
-                platform::textToInt16(read(SettingKey::Repeat, QStringLiteral("1"))));
-    if (const auto volume = platform::textToInt32(read(SettingKey::Volume, QStringLiteral("50"))))
+    applySwitch(model, player::Switch::OnTop, SettingKey::OnTop,
+                read(SettingKey::OnTop, QStringLiteral("0")));
+    applySwitch(model, player::Switch::Repeat, SettingKey::Repeat,
+                read(SettingKey::Repeat, QStringLiteral("1")));
+    const QString volumeText = read(SettingKey::Volume, QStringLiteral("50"));
+    if (const auto volume = platform::textToInt32(volumeText)) {
         model.restoreVolume(*volume);
+    } else {
+        notTaken(SettingKey::Volume, volumeText);
+    }
 
     // What the run starts from: the file's text of a key, or the value taken in its place.
     const auto applied = currentTexts(program);

@@ -7,6 +7,8 @@
 #include <QSvgRenderer>
 #include <future>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 namespace {
@@ -50,15 +52,26 @@ QImage render(QSvgRenderer& renderer, int size) {
     return image;
 }
 
+// The icon's drawing; one that cannot be read is told once, and the icon stays blank.
+void loadIconSource(QSvgRenderer& renderer) {
+    if (!renderer.load(QString::fromLatin1(kAppIconSource))) {
+        static log::RepeatedFailure failures(log::desktop);
+        failures.occurred(QStringLiteral("the program's icon is not drawn: %1 is not a valid SVG")
+                              .arg(QString::fromLatin1(kAppIconSource)));
+    }
+}
+
 }  // namespace
 
 QImage renderAppIcon(int size) {
-    QSvgRenderer renderer(QString::fromLatin1(kAppIconSource));
+    QSvgRenderer renderer;
+    loadIconSource(renderer);
     return render(renderer, size);
 }
 
 std::vector<QImage> renderAppIconSizes() {
-    QSvgRenderer renderer(QString::fromLatin1(kAppIconSource));
+    QSvgRenderer renderer;
+    loadIconSource(renderer);
     std::vector<QImage> images;
     for (int size : kAppIconSizes)
         images.push_back(render(renderer, size));

@@ -14,10 +14,13 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "platform/Log.h"
 #include "platform/controls/QtTerms.h"
 #include "platform/files/InstallLayout.h"
 
@@ -91,8 +94,12 @@ void setUpApplication() {
             break;
         }
     }
-    if (translator->isEmpty())
+    if (translator->isEmpty()) {
+        qCWarning(log::desktop).noquote()
+            << "Qt's Czech texts (qtbase_cs.qm) are in none of:" << folders.join(u", ")
+            << "- Qt's dialogs and boxes speak English";
         delete translator;
+    }
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
 }
 
@@ -190,6 +197,11 @@ void onEndRequested(std::function<void()> handler) {
         action.sa_flags = SA_RESTART;
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
             sigaction(sig, &action, nullptr);
+    } else if (signalPipe[0] < 0) {
+        qCWarning(log::desktop).noquote()
+            << "SIGTERM, SIGINT and SIGHUP end the program at once, not in order: no socket "
+               "pair for them:"
+            << QString::fromLocal8Bit(std::strerror(errno));
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [shared](QSessionManager&) { (*shared)(); });

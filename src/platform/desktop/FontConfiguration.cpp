@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <future>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 namespace {
@@ -16,7 +18,10 @@ std::future<void>& reading() {
 
 void startReadingFontConfiguration() {
     if (!reading().valid())
-        reading() = std::async(std::launch::async, [] { FcInit(); });
+        reading() = std::async(std::launch::async, [] {
+            if (!FcInit())
+                qCWarning(log::desktop) << "the font configuration could not be read (FcInit)";
+        });
 }
 
 void finishReadingFontConfiguration() {

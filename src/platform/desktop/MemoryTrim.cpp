@@ -1,9 +1,12 @@
 #include "platform/desktop/MemoryTrim.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Log.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,8 +36,12 @@ void releaseIdlePages() {
 #endif
 #ifdef __linux__
     std::FILE* maps = std::fopen("/proc/self/smaps", "re");
-    if (!maps)
+    if (!maps) {
+        static log::RepeatedFailure failures(log::desktop);
+        failures.occurred(QStringLiteral("idle pages not given back: /proc/self/smaps: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
+    }
     // Each mapping is a header line followed by its figures; it is judged once its
     // "Anonymous" figure (pages written since they were read from the file) has been read.
     struct Mapping {

@@ -4,8 +4,12 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
+#include "platform/Log.h"
 #include "platform/media/TagReader.h"
 
 namespace platform {
@@ -25,6 +29,19 @@ QString extensionFor(const QByteArray& mimeType) {
     return {};
 }
 
+// Each track's picture is written afresh: a runtime folder that takes none is told once.
+log::RepeatedFailure& writeFailures() {
+    static log::RepeatedFailure failures(log::files);
+    return failures;
+}
+
+bool failedToWrite(const QString& path, int error) {
+    writeFailures().occurred(
+        QStringLiteral("cover picture not written for the media controls: %1 (%2)")
+            .arg(QFileInfo(path).absolutePath(), QString::fromLocal8Bit(std::strerror(error))));
+    return false;
+}
+
 // Writes data to a new file that only the user may read; false, with nothing left behind,
 // when it cannot.
 bool writePrivateFile(const QString& path, const QByteArray& data) {
@@ -32,8 +49,9 @@ bool writePrivateFile(const QString& path, const QByteArray& data) {
     const int fd =
         ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return failedToWrite(path, errno);
     qsizetype written = 0;
+    errno = 0;
     while (written < data.size()) {
         const ssize_t n =
             ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
@@ -41,11 +59,13 @@ bool writePrivateFile(const QString& path, const QByteArray& data) {
             break;
         written += n;
     }
-    const bool whole = written == data.size();
-    if (::close(fd) != 0 || !whole) {
+    const int writeError = written == data.size() ? 0 : (errno != 0 ? errno : EIO);
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (writeError != 0 || closeError != 0) {
         ::unlink(name.constData());
-        return false;
+        return failedToWrite(path, writeError != 0 ? writeError : closeError);
     }
+    writeFailures().cleared();
     return true;
 }
 
