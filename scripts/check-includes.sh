@@ -4,7 +4,7 @@
 #   core/ (the composition root)  may include mainwindow/ menu/ adaptors/ player/ platform/
 #   mainwindow/, menu/ (views)    may include their own folder, player/ and platform/
 #   adaptors/                     may include its own folder, player/ and platform/
-#   player/ (the model)           may include player/ and platform/
+#   player/ (the model)           may include player/ and platform/media/
 #   platform/                     may include platform/ only; platform/media/ only itself
 # and that nothing above platform/ includes the Qt side of the controls (QtTerms.h,
 # WidgetAccess.h), reaches a window's controls() outside the window's own folder, or processes
@@ -21,7 +21,7 @@ allowed_for() {
     case $1 in
         platform/media/*) echo "platform/media/" ;;
         platform/*) echo "platform/" ;;
-        player/*) echo "player/ platform/" ;;
+        player/*) echo "player/ platform/media/" ;;
         mainwindow/*) echo "mainwindow/ player/ platform/" ;;
         menu/*) echo "menu/ player/ platform/" ;;
         adaptors/*) echo "adaptors/ player/ platform/" ;;
