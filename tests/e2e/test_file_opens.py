@@ -33,7 +33,9 @@ class FileOpensTest(unittest.TestCase):
             first.process = session.spawn(
                 first.name,
                 ["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log, first.executable, named],
-                env=session.env(first.extra_env), cwd=first.folder)
+                # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
+                env=session.env({**first.extra_env, "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}),
+                cwd=first.folder)
             player_pid = h.wait_until(lambda: bus_owner_pid(session, NAME), message="the player's name")
 
             def art():
