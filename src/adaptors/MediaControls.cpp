@@ -80,9 +80,17 @@ MediaControls::MediaControls(player::PlayerModel& model) : model_(model) {
 
 MediaControls::~MediaControls() = default;
 
-bool MediaControls::offer() {
-    bus_ = platform::MediaControlsBus::offer(*this);
+bool MediaControls::offer(QDBusConnection connection, bool main) {
+    if (withdrawn_)
+        return false;
+    bus_.reset();
+    bus_ = platform::MediaControlsBus::offer(*this, std::move(connection), main);
     return bus_ != nullptr;
+}
+
+void MediaControls::useMainName(bool main) {
+    if (bus_ && !withdrawn_)
+        bus_->useMainName(main);
 }
 
 void MediaControls::withdraw() {

@@ -10,8 +10,8 @@
 #include <climits>
 #include <tuple>
 
+#include "platform/Log.h"
 #include "platform/files/LocalFileUrl.h"
-#include "platform/session/SessionBus.h"
 
 namespace platform {
 
@@ -176,30 +176,24 @@ private:
     QDBusConnection& connection_;
 };
 
-std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& handler) {
-    if (!sessionHasBus())
-        return nullptr;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return nullptr;
-    return offer(handler, bus);
-}
-
 std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& handler,
-                                                          QDBusConnection connection) {
-    if (!connection.isConnected())
+                                                          QDBusConnection connection, bool main) {
+    if (!connection.isConnected() || !connection.interface())
         return nullptr;
     std::unique_ptr<MediaControlsBus> bus(new MediaControlsBus(handler, connection));
-    if (!connection.registerObject(kObjectPath, bus.get(), QDBusConnection::ExportAdaptors))
+    if (!connection.registerObject(kObjectPath, bus.get(), QDBusConnection::ExportAdaptors)) {
+        qCWarning(log::bus) << "the media controls' object cannot be offered on the bus";
         return nullptr;
-    const QString name = QString::fromLatin1(kServiceName);
-    const QString instance = name + QStringLiteral(".instance") + QString::number(getpid());
-    for (const QString& candidate : {name, instance}) {
-        if (connection.registerService(candidate)) {
-            bus->serviceName_ = candidate;
-            break;
-        }
     }
+    // A copy whose main name another takes moves to its instance name.
+    QObject::connect(connection.interface(), &QDBusConnectionInterface::serviceUnregistered,
+                     bus.get(), [bus = bus.get()](const QString& name) {
+                         if (!name.isEmpty() && name == bus->serviceName_) {
+                             bus->serviceName_.clear();
+                             bus->useMainName(false);
+                         }
+                     });
+    bus->useMainName(main);
     if (bus->serviceName_.isEmpty()) {
         connection.unregisterObject(kObjectPath);
         return nullptr;
@@ -208,8 +202,37 @@ std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& 
     return bus;
 }
 
+void MediaControlsBus::useMainName(bool main) {
+    const QString& wanted = main ? mainName_ : instanceName_;
+    if (wanted == serviceName_ || !connection_.isConnected())
+        return;
+    // The new name first, so that the player is never without one.
+    if (!takeName(wanted, main)) {
+        qCWarning(log::bus) << "the media controls' name" << wanted << "cannot be had";
+        if (!serviceName_.isEmpty() || !takeName(main ? instanceName_ : mainName_, false))
+            return;
+        serviceName_ = main ? instanceName_ : mainName_;
+        return;
+    }
+    if (!serviceName_.isEmpty())
+        connection_.unregisterService(serviceName_);
+    serviceName_ = wanted;
+}
+
+bool MediaControlsBus::takeName(const QString& name, bool replacing) {
+    return connection_.interface()->registerService(
+               name,
+               replacing ? QDBusConnectionInterface::ReplaceExistingService
+                         : QDBusConnectionInterface::DontQueueService,
+               QDBusConnectionInterface::AllowReplacement) ==
+           QDBusConnectionInterface::ServiceRegistered;
+}
+
 MediaControlsBus::MediaControlsBus(MediaControlsHandler& handler, QDBusConnection connection)
-    : handler_(handler), connection_(std::move(connection)) {
+    : handler_(handler),
+      connection_(std::move(connection)),
+      mainName_(QString::fromLatin1(kServiceName)),
+      instanceName_(mainName_ + QStringLiteral(".instance") + QString::number(getpid())) {
     new RootAdaptor(this, handler_);
     player_ = new PlayerAdaptor(*this, handler_, connection_);
 }
@@ -221,8 +244,10 @@ MediaControlsBus::~MediaControlsBus() {
 void MediaControlsBus::withdraw() {
     if (serviceName_.isEmpty())
         return;
-    connection_.unregisterService(serviceName_);
-    connection_.unregisterObject(kObjectPath);
+    if (connection_.isConnected()) {
+        connection_.unregisterService(serviceName_);
+        connection_.unregisterObject(kObjectPath);
+    }
     serviceName_.clear();
     cover_.remove();
 }

@@ -64,15 +64,16 @@ class MediaControlsBus : public QObject {
 public:
     static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.melodeck";
 
-    // Offers the player on the session bus as kServiceName, or with ".instance<pid>" when
-    // another copy holds that name. Null, without a word, when there is no session bus.
-    static std::unique_ptr<MediaControlsBus> offer(MediaControlsHandler& handler);
-    // The same on a given connection.
+    // Offers the player on the connection: as kServiceName when it is the session's main
+    // player (the one holding the single-instance name), otherwise as kServiceName with
+    // ".instance<pid>". Null when the connection takes neither.
     static std::unique_ptr<MediaControlsBus> offer(MediaControlsHandler& handler,
-                                                   QDBusConnection connection);
+                                                   QDBusConnection connection, bool main);
     ~MediaControlsBus() override;
 
     QString serviceName() const { return serviceName_; }
+    // Moves to the main name (taking it from a copy that holds it) or to the instance name.
+    void useMainName(bool main);
     // Leaves the bus; the object may still be answering a request, so it stays.
     void withdraw();
 
@@ -89,11 +90,14 @@ public:
 
 private:
     MediaControlsBus(MediaControlsHandler& handler, QDBusConnection connection);
+    bool takeName(const QString& name, bool replacing);
     void sendPropertiesChanged(const QString& interface, const QVariantMap& changed);
 
     MediaControlsHandler& handler_;
     QDBusConnection connection_;
     QString serviceName_;
+    QString mainName_;
+    QString instanceName_;
     MediaControlsState published_;
     std::optional<MediaControlsState> state_;
     CoverArtFile cover_;
