@@ -75,5 +75,49 @@ class SessionBusTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+class RestartedBusTest(unittest.TestCase):
+    def test_the_player_comes_back_on_a_restarted_bus(self):
+        with h.Session() as session:
+            socket = os.path.join(session.tmp, "bus")
+            address = "unix:path=" + socket
+            env = {"DBUS_SESSION_BUS_ADDRESS": address}
+
+            def start_bus(name):
+                bus = session.spawn(name, ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                           "--address=" + address], env=dict(os.environ))
+                h.wait_until(lambda: os.path.exists(socket), message="the bus socket")
+                return bus
+
+            def names():
+                out = session.x("dbus-send", f"--bus={address}", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.ListNames", check=False)
+                return re.findall(r'string "([^"]*)"', out)
+
+            bus = start_bus("bus-1")
+            player = session.player(env=env)
+            player.start()
+            window = player.window()
+            wanted = {"org.melodeck.Melodeck", "org.mpris.MediaPlayer2.melodeck"}
+            h.wait_until(lambda: wanted <= set(names()), message="the player's names")
+
+            bus.terminate()
+            bus.wait(timeout=30)
+            if os.path.exists(socket):
+                os.unlink(socket)
+            h.wait_until(lambda: "the session bus went away" in player.output(), message="the bus's end noticed")
+            start_bus("bus-2")
+            h.wait_until(lambda: wanted <= set(names()), message="the player's names on the new bus")
+            self.assertTrue(player.running())
+            # A later launch reaches the running player on the new bus.
+            later = session.player(env=env)
+            later.start()
+            self.assertEqual(later.wait_exit(), 0, later.output())
+            self.assertEqual([w for w in session.find_windows(name=f"^{re.escape(h.TITLE)}$")
+                              if session.geometry(w)[2:] == h.WINDOW_SIZE], [window])
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+
 if __name__ == "__main__":
     unittest.main()
