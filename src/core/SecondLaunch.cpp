@@ -1,7 +1,5 @@
 #include "core/SecondLaunch.h"
 
-#include <QFileInfo>
-
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
 #include "platform/desktop/Desktop.h"
@@ -10,18 +8,6 @@
 #include "player/PlayerModel.h"
 
 namespace core {
-
-namespace {
-
-// As long as a file's name is shown in the player's message.
-constexpr qsizetype kShownNameLength = 80;
-
-QString shownName(const QString& path) {
-    return platform::shortenedText(platform::displayPath(QFileInfo(path).fileName()),
-                                   kShownNameLength);
-}
-
-}  // namespace
 
 platform::LaunchAnswer takeSecondLaunch(Program& program, const platform::LaunchRequest& launch) {
     using platform::LaunchAnswer;
@@ -45,12 +31,12 @@ platform::LaunchAnswer takeSecondLaunch(Program& program, const platform::Launch
         case player::OpenResult::NotMp3:
             return {LaunchAnswer::Refused, QStringLiteral("Soubor „%1“: Tento soubor není ve "
                                                           "formátu MP3!")
-                                               .arg(shownName(path))};
+                                               .arg(platform::displayFileName(path))};
         case player::OpenResult::Unreadable:
             break;
     }
     return {LaunchAnswer::Refused,
-            QStringLiteral("Soubor „%1“ nelze otevřít.").arg(shownName(path))};
+            QStringLiteral("Soubor „%1“ nelze otevřít.").arg(platform::displayFileName(path))};
 }
 
 }  // namespace core

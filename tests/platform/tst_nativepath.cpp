@@ -137,6 +137,11 @@ void TestNativePath::shortened() {
     QVERIFY(shortened.size() <= maxLength);
     // A squatter's error text of any length costs no more than its bound.
     QCOMPARE(platform::shortenedText(QString(100'000, u'x'), 300).size(), 300);
+    // A file's name in a message keeps its start and its end.
+    const QString name = platform::displayFileName(QStringLiteral("/music/") + QString(4000, u'a') +
+                                                   QStringLiteral("z.mp3"));
+    QCOMPARE(name.size(), 80);
+    QVERIFY(name.startsWith(u"aaa") && name.endsWith(u"az.mp3") && name.contains(u'…'));
 }
 
 QTEST_GUILESS_MAIN(TestNativePath)

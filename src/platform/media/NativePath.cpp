@@ -159,6 +159,11 @@ QString shortenedText(QStringView text, qsizetype maxLength) {
     return shown(text.first(head)) + kEllipsis + shown(text.last(tail));
 }
 
+QString displayFileName(QStringView path) {
+    constexpr qsizetype kShownNameLength = 80;
+    return shortenedText(displayPath(path.sliced(path.lastIndexOf(u'/') + 1)), kShownNameLength);
+}
+
 bool hasUndecodableBytes(QStringView path) {
     bool found = false;
     forEachEscapedByte(path, [&found](qsizetype) { found = true; });

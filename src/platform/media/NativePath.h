@@ -30,6 +30,10 @@ QString displayPath(QStringView path);
 // start and the end (a file's name) stay.
 QString shortenedText(QStringView text, qsizetype maxLength);
 
+// The name of the file a path ends in, as text to show in a message: displayPath's form,
+// shortened to at most 80 characters.
+QString displayFileName(QStringView path);
+
 // Whether the path holds bytes that are not UTF-8.
 bool hasUndecodableBytes(QStringView path);
 
