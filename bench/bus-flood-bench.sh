@@ -5,6 +5,15 @@
 # UI thread's 5 ms timer, the gaps over 100 ms, how long the flood took and how many calls
 # were answered.
 #   bench/bus-flood-bench.sh [BUILD_DIR] [CALLS] [CLIENTS]
+# With BUSFLOOD_NO_REPLIES=1 the clients send as fast as the bus takes the calls (the replies
+# untracked); BUSFLOOD_ONLY=0..7 sends one kind of the mixed calls alone.
+#
+# Figures (16 cores, Xvfb, 100 000 calls, 4 clients, longest gap of the 5 ms timer):
+#   bus objects on the UI thread:   mixed 227 ms (3 gaps over 100 ms); GetAll alone 1400 ms,
+#                                   Volume set 1142 ms, OpenUri 749 ms, PlayPause 540 ms
+#   bus objects on their own thread: mixed 13 ms (none over 100 ms); GetAll 12 ms,
+#                                   Volume set 19 ms, OpenUri 26 ms, PlayPause 34 ms
+#   replies tracked (slower clients): 27 ms before, 12 ms after; all 100 000 answered
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
