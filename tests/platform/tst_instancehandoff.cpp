@@ -32,6 +32,7 @@ private slots:
     void pathsTaken();
     void refusalReachesTheLaunch();
     void aStalledPlayersRequestIsDroppedAndItsNameComesBack();
+    void aRequestWhoseLaunchHasGoneIsDropped();
 
 private:
     QDBusConnection connect(const QString& name);
@@ -178,6 +179,39 @@ void TestInstanceHandoff::aStalledPlayersRequestIsDroppedAndItsNameComesBack() {
     QCOMPARE(ownerOf(kName), stalledBus.baseService());
     QCOMPARE(owned.last().at(0).toBool(), true);
     QVERIFY(taken.isEmpty());
+}
+
+void TestInstanceHandoff::aRequestWhoseLaunchHasGoneIsDropped() {
+    InstanceHandoff player;
+    QCOMPARE(player.claim({}, connect(QStringLiteral("player"))), InstanceHandoff::First);
+    QList<QByteArray> taken;
+    player.serve([&taken](const LaunchRequest& request) {
+        taken << request.path;
+        return LaunchAnswer{};
+    });
+    // A launch sends its request and leaves the bus before the player (this thread) reads it.
+    QString gone;
+    {
+        QDBusConnection launch = QDBusConnection::connectToBus(address_, QStringLiteral("gone"));
+        gone = launch.baseService();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kName, QString::fromLatin1(InstanceHandoff::kObjectPath),
+            QString::fromLatin1(InstanceHandoff::kInterface), QStringLiteral("Open"));
+        call << QByteArray("/music/gone.mp3") << QVariantMap{};
+        launch.asyncCall(call, kWait);
+        // Answered after the bus has taken the request, which is then on its way.
+        QVERIFY(launch.interface()->isServiceRegistered(kName).value());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("gone"));
+    QDBusConnectionInterface* bus = connect(QStringLiteral("watcher")).interface();
+    const QDeadlineTimer left(kWait);
+    while (bus->isServiceRegistered(gone).value() && !left.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(!bus->isServiceRegistered(gone).value());
+    // The request is read now; one sent after it is taken, so it has been read past.
+    QCOMPARE(open("/music/after.mp3", QDeadlineTimer(kWait).deadlineNSecs()).type(),
+             QDBusMessage::ReplyMessage);
+    QCOMPARE(taken, QList<QByteArray>{"/music/after.mp3"});
 }
 
 QTEST_GUILESS_MAIN(TestInstanceHandoff)
