@@ -321,8 +321,7 @@ void MediaControlsBus::setPosition(qint64 positionMicroseconds, bool playing) {
 bool MediaControlsBus::request(std::function<void(MediaControlsHandler&)> carryOut) {
     const QMutexLocker lock(&requestsMutex_);
     if (requests_.size() >= kMaxWaiting) {
-        static bool said = false;
-        if (!std::exchange(said, true)) {
+        if (!std::exchange(floodSaid_, true)) {
             qCWarning(log::bus) << "more than" << kMaxWaiting
                                 << "media-control requests wait; later ones are refused";
         }

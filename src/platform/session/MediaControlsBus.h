@@ -137,6 +137,7 @@ private:
     QMutex requestsMutex_;
     std::deque<std::function<void(MediaControlsHandler&)>> requests_;
     bool drainPosted_ = false;
+    bool floodSaid_ = false;  // the log tells of refused requests once
 
     QThread thread_;
     QObject* busSide_ = nullptr;  // the adaptors' parent, on thread_
