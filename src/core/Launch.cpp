@@ -49,8 +49,13 @@ Launch::~Launch() = default;
 
 std::optional<int> Launch::claim() {
     session_.open();
-    if (command_.newInstance || !session_.isConnected())
+    if (command_.newInstance)
         return std::nullopt;
+    // A bus that cannot be reached now may come: the player is the session's one then.
+    if (!session_.isConnected()) {
+        instance_.serveOnceConnected();
+        return std::nullopt;
+    }
     switch (instance_.claim(request_, session_.connection())) {
         case platform::InstanceHandoff::HandedOver:
             return 0;

@@ -272,7 +272,7 @@ void InstanceHandoff::withdraw() {
         return;
     serving_ = false;
     handler_ = nullptr;
-    if (connection_->isConnected()) {
+    if (connection_ && connection_->isConnected()) {
         connection_->unregisterService(serviceName());
         connection_->unregisterObject(objectPath());
     }

@@ -64,6 +64,8 @@ public:
     Claim claim(const LaunchRequest& request, QDBusConnection connection);
     QString refusal() const { return refusal_; }
 
+    // Without a connection now: serves the later launches once the bus is there (rejoin).
+    void serveOnceConnected() { serving_ = true; }
     // On a new connection after the bus came back: serves there and queues for the name.
     void rejoin(QDBusConnection connection);
     // Whether this process is the one that later launches reach.
