@@ -193,14 +193,12 @@ InstanceHandoff::Claim InstanceHandoff::claim(const LaunchRequest& request,
     if (bus->registerService(serviceName(), QDBusConnectionInterface::ReplaceExistingService,
                              QDBusConnectionInterface::AllowReplacement) ==
         QDBusConnectionInterface::ServiceRegistered) {
-        qCWarning(log::bus) << "the player holding" << serviceName() << "did not answer within"
-                            << kAnswerMilliseconds << "ms; this one runs and takes the name";
+        qCInfo(log::bus) << "this launch takes" << serviceName();
         setOwnsName(true);
         return First;
     }
     qCWarning(log::bus) << "the holder of" << serviceName()
-                        << "does not answer and keeps the name; this player runs alone and "
-                           "waits in line for it";
+                        << "keeps the name; this player waits in line for it";
     return First;
 }
 
@@ -238,12 +236,17 @@ InstanceHandoff::Answer InstanceHandoff::handOver(const LaunchRequest& request) 
             refusal_ = QStringLiteral("běžící přehrávač soubor odmítl");
         return Answer::Given;
     }
-    // Silence is told by the caller; another error is told here.
-    if (error != kEndingError && error != QStringLiteral("org.freedesktop.DBus.Error.NoReply")) {
-        qCWarning(log::bus) << "the player holding" << serviceName() << "gave no answer ("
+    if (error == kEndingError) {
+        qCInfo(log::bus) << "the player holding" << serviceName()
+                         << "is ending; this launch runs a player of its own";
+    } else if (error == QStringLiteral("org.freedesktop.DBus.Error.NoReply")) {
+        qCWarning(log::bus) << "the player holding" << serviceName() << "did not answer within"
+                            << kAnswerMilliseconds << "ms; this launch runs a player of its own";
+    } else {
+        qCWarning(log::bus) << "the holder of" << serviceName() << "answered"
                             << qUtf8Printable(shortenedText(error, kMaxReasonLength)) << ":"
                             << qUtf8Printable(shortenedText(reply.errorMessage(), kMaxReasonLength))
-                            << "); this launch runs a player of its own";
+                            << "- this launch runs a player of its own";
     }
     return Answer::None;
 }
