@@ -1,7 +1,5 @@
 #include "adaptors/CommandLine.h"
 
-#include <QDir>
-
 #include "player/AppTitle.h"
 
 namespace adaptors {
@@ -27,15 +25,12 @@ QString printable(QString text) {
     return text;
 }
 
-// The absolute, clean form of a name: "." and ".." resolved, where ".." above the root is the
-// root, as the file system takes it.
+// The name as seen from the current folder. Nothing is cut from it as text: "link/../a.mp3"
+// is the kernel's to resolve, through the folder the link leads to.
 QString absolutePath(const QString& currentFolder, const QString& name) {
-    QString path = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(name));
-    while (path.startsWith(QLatin1String("/../")))
-        path.remove(0, 3);
-    if (path == QLatin1String("/.."))
-        path = QStringLiteral("/");
-    return path;
+    if (name.startsWith(u'/') || currentFolder.isEmpty())
+        return name;
+    return currentFolder.endsWith(u'/') ? currentFolder + name : currentFolder + u'/' + name;
 }
 
 }  // namespace

@@ -15,14 +15,15 @@ struct CommandLine {
     };
     Action action = Run;
     QString text;
-    QString file;  // absolute; empty when no file was named
+    QString file;  // absolute (unless the current folder is unknown); empty when none was named
     // Run as a player of its own even when one already runs in the session.
     bool newInstance = false;
     int exitCode() const { return action == Fail ? 2 : 0; }
 };
 
 // `arguments` without the program's own name; relative file names are taken against
-// `currentFolder`. Options may stand anywhere; "--" ends them.
+// `currentFolder`, and "." and ".." are left in them for the file system. Options may stand
+// anywhere; "--" ends them.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder);
 
 }  // namespace adaptors

@@ -34,6 +34,12 @@ Status statusOf(int playState) {
     }
 }
 
+// A path in a refusal, of a bounded length whatever the request held.
+QString shownPath(const QString& path) {
+    constexpr qsizetype kShownPathLength = 300;
+    return platform::shortenedText(platform::displayPath(path), kShownPathLength);
+}
+
 // Why a file named by a request cannot be opened; empty when it can.
 QString refusalOf(const QString& path) {
     switch (player::PlayerModel::checkFile(path)) {
@@ -41,11 +47,11 @@ QString refusalOf(const QString& path) {
         case player::OpenResult::Refused:
             return {};
         case player::OpenResult::NotMp3:
-            return QStringLiteral("Not an MP3 file: %1").arg(platform::displayPath(path));
+            return QStringLiteral("Not an MP3 file: %1").arg(shownPath(path));
         case player::OpenResult::Unreadable:
             break;
     }
-    const QString shown = platform::displayPath(path);
+    const QString shown = shownPath(path);
     if (!platform::pathExists(path))
         return QStringLiteral("No such file: %1").arg(shown);
     if (!platform::isRegularFile(path))
@@ -80,9 +86,17 @@ MediaControls::MediaControls(player::PlayerModel& model) : model_(model) {
 
 MediaControls::~MediaControls() = default;
 
-bool MediaControls::offer() {
-    bus_ = platform::MediaControlsBus::offer(*this);
+bool MediaControls::offer(QDBusConnection connection, bool main) {
+    if (withdrawn_)
+        return false;
+    bus_.reset();
+    bus_ = platform::MediaControlsBus::offer(*this, std::move(connection), main);
     return bus_ != nullptr;
+}
+
+void MediaControls::useMainName(bool main) {
+    if (bus_ && !withdrawn_)
+        bus_->useMainName(main);
 }
 
 void MediaControls::withdraw() {
@@ -120,7 +134,9 @@ void MediaControls::rebuild() {
         state.album = track.album;
         state.genre = track.genre;
         state.year = track.year;
-        state.url = QString::fromLatin1(platform::localFileUrl(track.path));
+        // Only an absolute path makes a file: URL (a relative one would name a host).
+        if (track.path.startsWith(u'/'))
+            state.url = QString::fromLatin1(platform::localFileUrl(track.path));
     }
     state_ = state;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -21,8 +22,11 @@ public:
     explicit MediaControls(player::PlayerModel& model);
     ~MediaControls() override;
 
-    // Offers the controls on the session bus; false when there is none.
-    bool offer();
+    // Offers the controls on the connection (again, after the bus came back), under the main
+    // name when this is the session's main player; false when the bus takes them not.
+    bool offer(QDBusConnection connection, bool main);
+    // The main player changed: the controls move to the main name or away from it.
+    void useMainName(bool main);
     // At shutdown: the controls leave the bus and take no more requests.
     void withdraw();
     QString serviceName() const;

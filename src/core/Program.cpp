@@ -15,6 +15,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/files/ProgramFolder.h"
 #include "platform/session/ProcessMarker.h"
+#include "platform/session/SessionBus.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
 
@@ -78,7 +79,13 @@ void Program::Form_Load() {
         player_->setWindowStateValue(platform::Window::Normal);
         player_->showActivated();
     };
-    mediaControls_->offer();
+    if (!sessionBus) {
+        ownSessionBus_ = std::make_unique<platform::SessionConnection>();
+        ownSessionBus_->open();
+        sessionBus = ownSessionBus_.get();
+    }
+    if (sessionBus->isConnected())
+        mediaControls_->offer(sessionBus->connection(), mainPlayer);
 
     // What the user changes is kept soon, not only at the end.
     settingsSaver_ = std::make_unique<SettingsSaver>(*this);

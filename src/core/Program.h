@@ -19,6 +19,9 @@ class MenuView;
 namespace adaptors {
 class MediaControls;
 }
+namespace platform {
+class SessionConnection;
+}
 
 namespace core {
 
@@ -41,6 +44,12 @@ public:
 
     // Opens a file named from outside (the command line) once the event loop runs.
     void openWhenRunning(const QString& path);
+
+    // The session bus the media controls are offered on; start-up opens one of its own when
+    // none is given. `mainPlayer`: they take the main name (the launch says whether this
+    // player holds the single-instance name).
+    platform::SessionConnection* sessionBus = nullptr;
+    bool mainPlayer = true;
 
     // The settings file; empty until start-up finds it (a test may set it beforehand).
     QString settingsPath;
@@ -66,6 +75,7 @@ private:
     std::unique_ptr<menu::MenuView> menuView_;
     std::unique_ptr<adaptors::MediaControls> mediaControls_;
     std::unique_ptr<SettingsSaver> settingsSaver_;
+    std::unique_ptr<platform::SessionConnection> ownSessionBus_;
 };
 
 }  // namespace core

@@ -1,6 +1,5 @@
 #include "mainwindow/OpenFile.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 #include "mainwindow/PlayerView.h"
@@ -85,7 +84,8 @@ void OpenPath(PlayerView& view, const QString& path) {
         view.frmPlayer.CD.InitDir = path;
     if (result == OpenResult::Played)
         return;
-    const QString name = platform::displayPath(QFileInfo(path).fileName());
+    // A name of any length is laid out in the box in a moment: its middle goes.
+    const QString name = platform::displayFileName(path);
     QString text = result == OpenResult::Unreadable
                        ? QStringLiteral("Soubor „%1“ nelze otevřít.").arg(name)
                        : kNotMp3;

@@ -23,11 +23,11 @@ void CommandLineTest::arguments_data() {
     QTest::newRow("absolute") << QStringList{"/music/a.mp3"} << int(CommandLine::Run)
                               << "/music/a.mp3";
     QTest::newRow("relative") << QStringList{"a.mp3"} << int(CommandLine::Run) << "/home/u/a.mp3";
-    QTest::newRow("dot-dot") << QStringList{"../x/./a.mp3"} << int(CommandLine::Run)
-                             << "/home/x/a.mp3";
-    QTest::newRow("above the root is the root") << QStringList{"../../../../../../tmp/a/b/x.mp3"}
-                                                << int(CommandLine::Run) << "/tmp/a/b/x.mp3";
-    QTest::newRow("the root's parent") << QStringList{"../../.."} << int(CommandLine::Run) << "/";
+    // The steps are the file system's to take (through the folder a link leads to).
+    QTest::newRow("dot-dot kept") << QStringList{"../x/./a.mp3"} << int(CommandLine::Run)
+                                  << "/home/u/../x/./a.mp3";
+    QTest::newRow("absolute dot-dot kept")
+        << QStringList{"/a/link/../b.mp3"} << int(CommandLine::Run) << "/a/link/../b.mp3";
     QTest::newRow("several: the first")
         << QStringList{"b.mp3", "c.mp3"} << int(CommandLine::Run) << "/home/u/b.mp3";
     QTest::newRow("newline in the name")

@@ -336,8 +336,9 @@ void MediaControlsTest::volumeRequests() {
     auto& player = program_->player();
     QCOMPARE(program_->model().volume(), start);
 
+    // A property is set after its answer, as the requests before it are carried out.
     setProperty(QStringLiteral("Volume"), requested);
-    QCOMPARE(program_->model().volume(), level);
+    QTRY_COMPARE_WITH_TIMEOUT(program_->model().volume(), level, kWait);
     QCOMPARE(player.controls().lblStatus->Caption(),
              QString::number(level) + QStringLiteral("% hlasitost"));
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), level / 100.0);

@@ -78,7 +78,9 @@ class BadInputTest(unittest.TestCase):
                 with self.subTest(case):
                     later = session.player()
                     later.start(args=[path])
-                    self.assertEqual(later.wait_exit(), 0, later.output())
+                    # Told in the launching terminal too, with a non-zero exit code.
+                    self.assertEqual(later.wait_exit(), 1, later.output())
+                    self.assertIn(os.path.basename(path), later.output())
                     self.assert_told(session, player, path)
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())

@@ -40,6 +40,14 @@ def settled(session, *args, expected):
     return h.settle(lambda: playerctl(session, *args, check=False), expected)
 
 
+def owner_pid(session, name):
+    out = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                    "string:" + name, check=False)
+    match = re.search(r"uint32 (\d+)", out)
+    return int(match.group(1)) if match else None
+
+
 class MediaControlsTest(unittest.TestCase):
     def start(self, session, **kwargs):
         player = session.start_player(**kwargs)
@@ -161,6 +169,23 @@ class MediaControlsTest(unittest.TestCase):
 
             first.terminate()
             self.assertEqual(first.wait_exit(), 0, first.output())
+
+    def test_the_main_name_is_the_single_players_whichever_started_first(self):
+        with h.Session(bus=True) as session:
+            copy = session.player()
+            copy.start(args=["--new-instance"])
+            copy.window()
+            instance = f"{NAME}.instance{copy.pid}"
+            h.wait_until(lambda: instance in session.bus_names(), message="the copy's instance name")
+            self.assertNotIn(NAME, session.bus_names())
+            player = self.start(session)
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player's main name")
+            self.assertEqual(owner_pid(session, NAME), player.pid)
+            self.assertEqual(owner_pid(session, "org.melodeck.Melodeck"), player.pid)
+            self.assertIn(instance, session.bus_names())
+            for each in (copy, player):
+                each.terminate()
+                self.assertEqual(each.wait_exit(), 0, each.output())
 
     def test_raise_brings_back_a_minimized_window(self):
         with h.Session(bus=True) as session:

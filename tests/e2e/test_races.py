@@ -109,5 +109,28 @@ class OpenFloodTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0, player.output())
 
 
+class MixedFloodTest(unittest.TestCase):
+    def test_mixed_calls_from_four_clients_are_all_answered(self):
+        song = fixture("long-200s.mp3")
+        with h.Session(bus=True) as session:
+            player = session.player()
+            player.start(args=[song])
+            player.window()
+            h.wait_until(lambda: NAME in session.bus_names(), message="the player on the bus")
+            clients = [subprocess.Popen([os.environ["MELODECK_BUS_FLOOD"], "--mixed", NAME, "5000",
+                                         file_uri(song)], env=session.env(), stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True) for _ in range(4)]
+            for client in clients:
+                out, err = client.communicate(timeout=600)
+                self.assertEqual(client.returncode, 0, err)
+                self.assertIn("answered 5000 errors 0", out)
+            # The player still takes what comes after the flood.
+            send(session, "org.mpris.MediaPlayer2.Player.Pause")
+            self.assertIn("Paused", send(session, "org.freedesktop.DBus.Properties.Get",
+                                         "string:org.mpris.MediaPlayer2.Player", "string:PlaybackStatus"))
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -75,5 +75,70 @@ class SessionBusTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0)
 
 
+class RestartedBusTest(unittest.TestCase):
+    WANTED = {"org.melodeck.Melodeck", "org.mpris.MediaPlayer2.melodeck"}
+
+    def private_bus(self, session):
+        """A bus address of the session's own that no daemon serves yet; returns it with a
+        function starting a daemon on it and one listing its names."""
+        socket = os.path.join(session.tmp, "bus")
+        address = "unix:path=" + socket
+
+        def start(name):
+            bus = session.spawn(name, ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                       "--address=" + address], env=dict(os.environ))
+            h.wait_until(lambda: os.path.exists(socket), message="the bus socket")
+            return bus
+
+        def names():
+            out = session.x("dbus-send", f"--bus={address}", "--print-reply",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.ListNames", check=False)
+            return set(re.findall(r'string "([^"]*)"', out))
+
+        return address, start, names
+
+    def assert_one_player(self, session, address, window):
+        """A later launch reaches the running player: no second window."""
+        later = session.player(env={"DBUS_SESSION_BUS_ADDRESS": address})
+        later.start()
+        self.assertEqual(later.wait_exit(), 0, later.output())
+        self.assertEqual([w for w in session.find_windows(name=f"^{re.escape(h.TITLE)}$")
+                          if session.geometry(w)[2:] == h.WINDOW_SIZE], [window])
+
+    def test_the_player_comes_back_on_a_restarted_bus(self):
+        with h.Session() as session:
+            address, start_bus, names = self.private_bus(session)
+            bus = start_bus("bus-1")
+            player = session.player(env={"DBUS_SESSION_BUS_ADDRESS": address})
+            player.start()
+            window = player.window()
+            h.wait_until(lambda: self.WANTED <= names(), message="the player's names")
+
+            bus.terminate()
+            bus.wait(timeout=30)
+            h.wait_until(lambda: "the session bus went away" in player.output(), message="the bus's end noticed")
+            start_bus("bus-2")
+            h.wait_until(lambda: self.WANTED <= names(), message="the player's names on the new bus")
+            self.assertTrue(player.running())
+            self.assert_one_player(session, address, window)
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+    def test_a_player_started_before_its_bus_joins_it(self):
+        with h.Session() as session:
+            address, start_bus, names = self.private_bus(session)
+            player = session.player(env={"DBUS_SESSION_BUS_ADDRESS": address})
+            player.start()
+            window = player.window()
+            h.wait_until(lambda: "the session bus cannot be reached" in player.output(),
+                         message="the missing bus told")
+            start_bus("bus")
+            h.wait_until(lambda: self.WANTED <= names(), message="the player's names")
+            self.assert_one_player(session, address, window)
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0, player.output())
+
+
 if __name__ == "__main__":
     unittest.main()

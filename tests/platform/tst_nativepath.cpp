@@ -40,6 +40,8 @@ private slots:
     void bytesKept();
     void fileSystemReachedByBytes_data();
     void fileSystemReachedByBytes();
+    void shortened_data();
+    void shortened();
 };
 
 void TestNativePath::bytesKept_data() {
@@ -109,6 +111,37 @@ void TestNativePath::fileSystemReachedByBytes() {
     const QString current = platform::currentFolder();
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(nativePath(current), inner);
+}
+
+void TestNativePath::shortened_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short enough") << "a.mp3" << 5 << "a.mp3";
+    QTest::newRow("the middle goes") << "abcdefghij" << 7 << "abc…hij";
+    QTest::newRow("an even length") << "abcdefghij" << 6 << "ab…hij";
+    QTest::newRow("controls shown as ?") << "a\nb\x1b" << 10 << "a?b?";
+    // A character outside the BMP is kept whole or dropped whole.
+    QTest::newRow("no half of a pair")
+        << QString::fromUtf8("ab\U0001F3B5cdefgh") << 6 << QString::fromUtf8("ab…fgh");
+    QTest::newRow("a pair at the end")
+        << QString::fromUtf8("abcdefg\U0001F3B5") << 6 << QString::fromUtf8("ab…g\U0001F3B5");
+}
+
+void TestNativePath::shortened() {
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, expected);
+    const QString shortened = platform::shortenedText(text, maxLength);
+    QCOMPARE(shortened, expected);
+    QVERIFY(shortened.size() <= maxLength);
+    // A squatter's error text of any length costs no more than its bound.
+    QCOMPARE(platform::shortenedText(QString(100'000, u'x'), 300).size(), 300);
+    // A file's name in a message keeps its start and its end.
+    const QString name = platform::displayFileName(QStringLiteral("/music/") + QString(4000, u'a') +
+                                                   QStringLiteral("z.mp3"));
+    QCOMPARE(name.size(), 80);
+    QVERIFY(name.startsWith(u"aaa") && name.endsWith(u"az.mp3") && name.contains(u'…'));
 }
 
 QTEST_GUILESS_MAIN(TestNativePath)

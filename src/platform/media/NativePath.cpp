@@ -137,6 +137,33 @@ QString displayPath(QStringView path) {
     return text;
 }
 
+QString shortenedText(QStringView text, qsizetype maxLength) {
+    constexpr QChar kEllipsis(0x2026);
+    const auto shown = [](QStringView part) {
+        QString out = part.toString();
+        for (QChar& c : out) {
+            if (c.category() == QChar::Other_Control)
+                c = u'?';
+        }
+        return out;
+    };
+    if (text.size() <= maxLength)
+        return shown(text);
+    // Cut between whole characters: a half of a surrogate pair is never left.
+    qsizetype head = (maxLength - 1) / 2;
+    qsizetype tail = maxLength - 1 - head;
+    if (head > 0 && text[head - 1].isHighSurrogate())
+        --head;
+    if (tail > 0 && text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return shown(text.first(head)) + kEllipsis + shown(text.last(tail));
+}
+
+QString displayFileName(QStringView path) {
+    constexpr qsizetype kShownNameLength = 80;
+    return shortenedText(displayPath(path.sliced(path.lastIndexOf(u'/') + 1)), kShownNameLength);
+}
+
 bool hasUndecodableBytes(QStringView path) {
     bool found = false;
     forEachEscapedByte(path, [&found](qsizetype) { found = true; });

@@ -25,6 +25,15 @@ QByteArray nativePath(QStringView path);
 // The path as text to show: each escaped byte becomes U+FFFD, the replacement character.
 QString displayPath(QStringView path);
 
+// A text to show in a box or a terminal line, of at most maxLength characters: control
+// characters become '?', and a longer text loses its middle to an ellipsis, so that both the
+// start and the end (a file's name) stay.
+QString shortenedText(QStringView text, qsizetype maxLength);
+
+// The name of the file a path ends in, as text to show in a message: displayPath's form,
+// shortened to at most 80 characters.
+QString displayFileName(QStringView path);
+
 // Whether the path holds bytes that are not UTF-8.
 bool hasUndecodableBytes(QStringView path);
 

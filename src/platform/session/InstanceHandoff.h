@@ -22,10 +22,14 @@ struct LaunchRequest {
 };
 
 // How the running player takes a request.
-enum class LaunchAnswer {
-    Taken,
-    Busy,    // a dialog of the player waits for an answer; the file is not opened
-    Ending,  // the player is ending: the launch runs a player of its own
+struct LaunchAnswer {
+    enum Kind {
+        Taken,
+        Refused,  // the file is not opened (a dialog waits, the file cannot be played): see reason
+        Ending,   // the player is ending: the launch runs a player of its own
+    };
+    Kind kind = Taken;
+    QString reason;  // for Refused: a short sentence for the launching terminal
 };
 
 class InstanceHandoff : public QObject {
@@ -34,25 +38,38 @@ public:
     static constexpr const char* kServiceName = "org.melodeck.Melodeck";
     static constexpr const char* kObjectPath = "/org/melodeck/Melodeck";
     static constexpr const char* kInterface = "org.melodeck.Instance";
-    // How long a launch waits for the running player's answer before it runs on its own.
+    // How long a launch waits for the running player before it runs on its own. The request
+    // carries the moment it gives up, and the running player drops it when it comes later.
     static constexpr int kAnswerMilliseconds = 700;
+    // How long an answer given in time may take to come back.
+    static constexpr int kReplyGraceMilliseconds = 300;
+    // The longest path taken: what a path can be on this system (PATH_MAX, with its NUL).
+    static constexpr qsizetype kMaxPathBytes = 4095;
+    // The longest reason of another player that is printed.
+    static constexpr qsizetype kMaxReasonLength = 300;
 
     enum Claim {
-        First,       // this process serves the session's later launches
+        First,       // this process serves the later launches (once it holds the name)
         HandedOver,  // the running player has the request; this process ends
         Refused,     // the running player could not take it (see refusal()); this process ends
-        Alone,       // no bus, or a player that does not answer: this process runs by itself
+        Alone,       // no bus, or no name to be had: this process runs by itself
     };
 
     InstanceHandoff();
     ~InstanceHandoff() override;
 
-    // Takes the name on the session bus or hands the request to the player that holds it.
-    // A player that does not answer in time loses the name to this one.
-    Claim claim(const LaunchRequest& request);
-    // The same on a given connection.
+    // Queues for the name on the session bus and, when another player holds it, hands the
+    // request to that player. A player that does not answer in time loses the name to this
+    // one; the one that left it takes it back when this one ends.
     Claim claim(const LaunchRequest& request, QDBusConnection connection);
     QString refusal() const { return refusal_; }
+
+    // Without a connection now: serves the later launches once the bus is there (rejoin).
+    void serveOnceConnected() { serving_ = true; }
+    // On a new connection after the bus came back: serves there and queues for the name.
+    void rejoin(QDBusConnection connection);
+    // Whether this process is the one that later launches reach.
+    bool ownsName() const { return ownsName_; }
 
     // Who carries out the requests. Those that came before are passed on now, in order.
     using Handler = std::function<LaunchAnswer(const LaunchRequest&)>;
@@ -63,11 +80,22 @@ public:
     // For the adaptor: one request from a later launch.
     LaunchAnswer take(const LaunchRequest& request);
 
+    // Why a path sent over the handoff is not taken; empty when it is.
+    static QString invalidPathReason(const QByteArray& path);
+
+signals:
+    void nameOwnedChanged(bool owned);
+
 private:
-    bool handOver(QDBusConnection& connection, const LaunchRequest& request);
+    friend class InstanceAdaptor;
+    bool offerOn(QDBusConnection connection);
+    enum class Answer { Given, None };
+    Answer handOver(const LaunchRequest& request);
+    void setOwnsName(bool owned);
 
     std::unique_ptr<QDBusConnection> connection_;
     bool serving_ = false;
+    bool ownsName_ = false;
     Handler handler_;
     std::vector<LaunchRequest> waiting_;
     QString refusal_;

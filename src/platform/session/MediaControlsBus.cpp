@@ -5,13 +5,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
 #include <climits>
 #include <tuple>
 
+#include "platform/Log.h"
 #include "platform/files/LocalFileUrl.h"
-#include "platform/session/SessionBus.h"
 
 namespace platform {
 
@@ -50,6 +51,20 @@ QString yearAsDate(const QString& year) {
     return year + QStringLiteral("-01-01T00:00:00Z");
 }
 
+// The answer to a call once its request is carried out; an error when too many wait.
+template <typename CarryOut>
+void answerWhenDone(MediaControlsBus& bus, const QDBusMessage& message, CarryOut carryOut) {
+    message.setDelayedReply(true);
+    const bool queued = bus.request([&bus, message, carryOut](MediaControlsHandler& handler) {
+        carryOut(handler);
+        bus.connection().send(message.createReply());
+    });
+    if (!queued) {
+        bus.connection().send(message.createErrorReply(
+            QDBusError::LimitsExceeded, QStringLiteral("Too many requests are waiting.")));
+    }
+}
+
 }  // namespace
 
 class RootAdaptor : public QDBusAbstractAdaptor {
@@ -63,8 +78,7 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 public:
-    RootAdaptor(QObject* object, MediaControlsHandler& handler)
-        : QDBusAbstractAdaptor(object), handler_(handler) {}
+    RootAdaptor(QObject* object, MediaControlsBus& bus) : QDBusAbstractAdaptor(object), bus_(bus) {}
 
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
@@ -77,11 +91,15 @@ public:
     }
 
 public slots:
-    void Raise() { handler_.raise(); }
-    void Quit() { handler_.quit(); }
+    void Raise(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.raise(); });
+    }
+    void Quit(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.quit(); });
+    }
 
 private:
-    MediaControlsHandler& handler_;
+    MediaControlsBus& bus_;
 };
 
 class PlayerAdaptor : public QDBusAbstractAdaptor {
@@ -102,8 +120,8 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 public:
-    PlayerAdaptor(MediaControlsBus& bus, MediaControlsHandler& handler, QDBusConnection& connection)
-        : QDBusAbstractAdaptor(&bus), bus_(bus), handler_(handler), connection_(connection) {}
+    PlayerAdaptor(QObject* object, MediaControlsBus& bus)
+        : QDBusAbstractAdaptor(object), bus_(bus) {}
 
     QString playbackStatus() const { return statusText(bus_.state().status); }
     QString loopStatus() const { return loopText(bus_.state().repeat); }
@@ -111,7 +129,8 @@ public:
     void setLoopStatus(const QString& status) {
         if (status == QLatin1String("None") || status == QLatin1String("Track") ||
             status == QLatin1String("Playlist")) {
-            request([&] { handler_.setRepeat(status != QLatin1String("None")); });
+            const bool repeat = status != QLatin1String("None");
+            bus_.request([repeat](MediaControlsHandler& handler) { handler.setRepeat(repeat); });
         }
     }
     double rate() const { return 1.0; }
@@ -119,9 +138,9 @@ public:
     QVariantMap metadata() const { return bus_.metadata(bus_.state()); }
     double volume() const { return bus_.state().volume; }
     void setVolume(double volume) {
-        request([&] { handler_.setVolume(volume); });
+        bus_.request([volume](MediaControlsHandler& handler) { handler.setVolume(volume); });
     }
-    qlonglong position() const { return handler_.positionMicroseconds(); }
+    qlonglong position() const { return bus_.position(); }
     bool canGoOn() const { return false; }  // one file, no list
     bool canPlay() const { return bus_.state().canPlay; }
     bool canPause() const { return bus_.state().canPause; }
@@ -131,87 +150,124 @@ public:
 public slots:
     void Next() {}
     void Previous() {}
-    void Pause() {
-        request([&] { handler_.pause(); });
+    void Pause(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.pause(); });
     }
-    void PlayPause() {
-        request([&] { handler_.playPause(); });
+    void PlayPause(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.playPause(); });
     }
-    void Stop() {
-        request([&] { handler_.stop(); });
+    void Stop(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.stop(); });
     }
-    void Play() {
-        request([&] { handler_.play(); });
+    void Play(const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [](MediaControlsHandler& handler) { handler.play(); });
     }
-    void Seek(qlonglong Offset) {
-        request([&] { handler_.seek(Offset); });
+    void Seek(qlonglong Offset, const QDBusMessage& message) {
+        answerWhenDone(bus_, message,
+                       [Offset](MediaControlsHandler& handler) { handler.seek(Offset); });
     }
-    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-        request([&] { handler_.setPosition(TrackId.path(), Position); });
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position,
+                     const QDBusMessage& message) {
+        answerWhenDone(bus_, message, [id = TrackId.path(), Position](MediaControlsHandler& h) {
+            h.setPosition(id, Position);
+        });
     }
     void OpenUri(const QString& Uri, const QDBusMessage& message) {
-        QString refusal = QStringLiteral("The URI is longer than any file path can be.");
-        if (Uri.size() <= kMaxFileUriLength)
-            request([&] { refusal = handler_.openUri(Uri); });
-        if (refusal.isEmpty())
-            return;
         message.setDelayedReply(true);
-        connection_.send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+        QDBusConnection& connection = bus_.connection();
+        if (Uri.size() > kMaxFileUriLength) {
+            connection.send(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("The URI is longer than any file path can be.")));
+            return;
+        }
+        const bool queued =
+            bus_.request([&connection, message, Uri](MediaControlsHandler& handler) {
+                const QString refusal = handler.openUri(Uri);
+                connection.send(refusal.isEmpty()
+                                    ? message.createReply()
+                                    : message.createErrorReply(QDBusError::InvalidArgs, refusal));
+            });
+        if (!queued) {
+            connection.send(message.createErrorReply(
+                QDBusError::LimitsExceeded, QStringLiteral("Too many requests are waiting.")));
+        }
     }
 
 signals:
     void Seeked(qlonglong Position);
 
 private:
-    // A request changes the state: what was read before it is read again after it.
-    template <typename Request>
-    void request(Request&& carryOut) {
-        bus_.forgetState();
-        carryOut();
-        bus_.forgetState();
-    }
-
     MediaControlsBus& bus_;
-    MediaControlsHandler& handler_;
-    QDBusConnection& connection_;
 };
 
-std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& handler) {
-    if (!sessionHasBus())
-        return nullptr;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return nullptr;
-    return offer(handler, bus);
-}
-
 std::unique_ptr<MediaControlsBus> MediaControlsBus::offer(MediaControlsHandler& handler,
-                                                          QDBusConnection connection) {
-    if (!connection.isConnected())
+                                                          QDBusConnection connection, bool main) {
+    if (!connection.isConnected() || !connection.interface())
         return nullptr;
     std::unique_ptr<MediaControlsBus> bus(new MediaControlsBus(handler, connection));
-    if (!connection.registerObject(kObjectPath, bus.get(), QDBusConnection::ExportAdaptors))
+    // The state first: the first reader may come as soon as the object is there. Nothing is
+    // announced for it.
+    bus->state_ = bus->published_ = handler.currentState();
+    bus->setPosition(handler.positionMicroseconds(),
+                     bus->state_.status == MediaControlsState::Playing);
+    if (!connection.registerObject(kObjectPath, bus->busSide_, QDBusConnection::ExportAdaptors)) {
+        qCWarning(log::bus) << "the media controls' object cannot be offered on the bus";
         return nullptr;
-    const QString name = QString::fromLatin1(kServiceName);
-    const QString instance = name + QStringLiteral(".instance") + QString::number(getpid());
-    for (const QString& candidate : {name, instance}) {
-        if (connection.registerService(candidate)) {
-            bus->serviceName_ = candidate;
-            break;
-        }
     }
+    // A copy whose main name another takes moves to its instance name.
+    QObject::connect(connection.interface(), &QDBusConnectionInterface::serviceUnregistered,
+                     bus.get(), [bus = bus.get()](const QString& name) {
+                         if (!name.isEmpty() && name == bus->serviceName_) {
+                             bus->serviceName_.clear();
+                             bus->useMainName(false);
+                         }
+                     });
+    bus->useMainName(main);
     if (bus->serviceName_.isEmpty()) {
         connection.unregisterObject(kObjectPath);
         return nullptr;
     }
-    bus->published_ = handler.currentState();
     return bus;
 }
 
+void MediaControlsBus::useMainName(bool main) {
+    const QString& wanted = main ? mainName_ : instanceName_;
+    if (wanted == serviceName_ || !connection_.isConnected())
+        return;
+    // The new name first, so that the player is never without one.
+    if (!takeName(wanted, main)) {
+        qCWarning(log::bus) << "the media controls' name" << wanted << "cannot be had";
+        if (!serviceName_.isEmpty() || !takeName(main ? instanceName_ : mainName_, false))
+            return;
+        serviceName_ = main ? instanceName_ : mainName_;
+        return;
+    }
+    if (!serviceName_.isEmpty())
+        connection_.unregisterService(serviceName_);
+    serviceName_ = wanted;
+}
+
+bool MediaControlsBus::takeName(const QString& name, bool replacing) {
+    return connection_.interface()->registerService(
+               name,
+               replacing ? QDBusConnectionInterface::ReplaceExistingService
+                         : QDBusConnectionInterface::DontQueueService,
+               QDBusConnectionInterface::AllowReplacement) ==
+           QDBusConnectionInterface::ServiceRegistered;
+}
+
 MediaControlsBus::MediaControlsBus(MediaControlsHandler& handler, QDBusConnection connection)
-    : handler_(handler), connection_(std::move(connection)) {
-    new RootAdaptor(this, handler_);
-    player_ = new PlayerAdaptor(*this, handler_, connection_);
+    : handler_(handler),
+      connection_(std::move(connection)),
+      mainName_(QString::fromLatin1(kServiceName)),
+      instanceName_(mainName_ + QStringLiteral(".instance") + QString::number(getpid())),
+      busSide_(new QObject) {
+    new RootAdaptor(busSide_, *this);
+    player_ = new PlayerAdaptor(busSide_, *this);
+    thread_.setObjectName(QStringLiteral("media controls"));
+    busSide_->moveToThread(&thread_);
+    thread_.start();
 }
 
 MediaControlsBus::~MediaControlsBus() {
@@ -219,28 +275,91 @@ MediaControlsBus::~MediaControlsBus() {
 }
 
 void MediaControlsBus::withdraw() {
-    if (serviceName_.isEmpty())
-        return;
-    connection_.unregisterService(serviceName_);
-    connection_.unregisterObject(kObjectPath);
+    if (!serviceName_.isEmpty() && connection_.isConnected()) {
+        connection_.unregisterService(serviceName_);
+        connection_.unregisterObject(kObjectPath);
+    }
     serviceName_.clear();
+    stopThread();
+    // Nobody else touches the picture now.
     cover_.remove();
 }
 
-const MediaControlsState& MediaControlsBus::state() {
-    if (!state_) {
-        state_ = handler_.currentState();
-        // Good for the rest of this round of requests.
-        QMetaObject::invokeMethod(
-            this, [this] { state_.reset(); }, Qt::QueuedConnection);
+void MediaControlsBus::stopThread() {
+    if (!busSide_)
+        return;
+    // The adaptors end on their own thread, as Qt's bus relays want.
+    QMetaObject::invokeMethod(busSide_, [side = busSide_] {
+        delete side;
+        QThread::currentThread()->quit();
+    });
+    thread_.wait();
+    busSide_ = nullptr;
+    player_ = nullptr;
+}
+
+MediaControlsState MediaControlsBus::state() const {
+    const QMutexLocker lock(&stateMutex_);
+    return state_;
+}
+
+qint64 MediaControlsBus::position() const {
+    const QMutexLocker lock(&stateMutex_);
+    qint64 position = positionMicroseconds_;
+    // Playing, the position runs on with the clock, as the desktop's clients count it too.
+    if (positionRuns_)
+        position += positionTaken_.nsecsElapsed() / 1000;
+    return std::clamp(position, qint64(0), std::max(state_.lengthMicroseconds, qint64(0)));
+}
+
+void MediaControlsBus::setPosition(qint64 positionMicroseconds, bool playing) {
+    positionMicroseconds_ = positionMicroseconds;
+    positionTaken_.start();
+    positionRuns_ = playing;
+}
+
+bool MediaControlsBus::request(std::function<void(MediaControlsHandler&)> carryOut) {
+    const QMutexLocker lock(&requestsMutex_);
+    if (requests_.size() >= kMaxWaiting) {
+        if (!std::exchange(floodSaid_, true)) {
+            qCWarning(log::bus) << "more than" << kMaxWaiting
+                                << "media-control requests wait; later ones are refused";
+        }
+        return false;
     }
-    return *state_;
+    requests_.push_back(std::move(carryOut));
+    if (!std::exchange(drainPosted_, true))
+        QMetaObject::invokeMethod(this, &MediaControlsBus::drain, Qt::QueuedConnection);
+    return true;
+}
+
+void MediaControlsBus::drain() {
+    QElapsedTimer slice;
+    slice.start();
+    while (slice.elapsed() < kSliceMilliseconds) {
+        std::function<void(MediaControlsHandler&)> next;
+        {
+            const QMutexLocker lock(&requestsMutex_);
+            if (requests_.empty()) {
+                drainPosted_ = false;
+                return;
+            }
+            next = std::move(requests_.front());
+            requests_.pop_front();
+        }
+        next(handler_);
+    }
+    // The rest after the window's own events.
+    QMetaObject::invokeMethod(this, &MediaControlsBus::drain, Qt::QueuedConnection);
 }
 
 QVariantMap MediaControlsBus::metadata(const MediaControlsState& state) {
     // Asked for first, so the picture of a track that is no longer loaded goes at once.
-    const QString artUrl =
-        cover_.urlFor(state.trackId, localPathOf(QUrl::fromEncoded(state.url.toLatin1())));
+    QString artUrl;
+    {
+        const QMutexLocker lock(&coverMutex_);
+        artUrl = cover_.urlFor(state.trackId, localPathOf(QUrl::fromEncoded(state.url.toLatin1())));
+    }
     QVariantMap map;
     if (state.trackId.isEmpty())
         return map;
@@ -265,11 +384,24 @@ QVariantMap MediaControlsBus::metadata(const MediaControlsState& state) {
 }
 
 void MediaControlsBus::publish(const MediaControlsState& state) {
-    state_.reset();
+    const qint64 position = handler_.positionMicroseconds();
+    {
+        const QMutexLocker lock(&stateMutex_);
+        state_ = state;
+        setPosition(position, state.status == MediaControlsState::Playing);
+    }
+    // One telling for the changes made before the bus thread comes to it.
+    if (busSide_ && !changesPosted_.exchange(true))
+        QMetaObject::invokeMethod(
+            busSide_, [this] { sendChanges(); }, Qt::QueuedConnection);
+}
+
+void MediaControlsBus::sendChanges() {
+    changesPosted_ = false;
+    const MediaControlsState state = this->state();
     if (state == published_)
         return;
-    const MediaControlsState was = published_;
-    published_ = state;
+    const MediaControlsState was = std::exchange(published_, state);
     QVariantMap changed;
     if (state.status != was.status)
         changed.insert(QStringLiteral("PlaybackStatus"), statusText(state.status));
@@ -296,7 +428,15 @@ void MediaControlsBus::publish(const MediaControlsState& state) {
 }
 
 void MediaControlsBus::announceSeek(qint64 positionMicroseconds) {
-    emit player_->Seeked(positionMicroseconds);
+    {
+        const QMutexLocker lock(&stateMutex_);
+        setPosition(positionMicroseconds, positionRuns_);
+    }
+    if (busSide_) {
+        QMetaObject::invokeMethod(
+            busSide_, [this, positionMicroseconds] { emit player_->Seeked(positionMicroseconds); },
+            Qt::QueuedConnection);
+    }
 }
 
 void MediaControlsBus::sendPropertiesChanged(const QString& interface, const QVariantMap& changed) {
