@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
             if (auto* open = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget()))
                 open->reject();
         });
-        warm.ShowOpen();
+        warm.ShowOpen([](bool) { QCoreApplication::quit(); });
+        QApplication::exec();
     }
     const auto [rssBefore, anonBefore] = memoryMiB();
 
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     clock.start();
     ticks.start(5);
     watch.start(20);
-    dialog.ShowOpen();
+    dialog.ShowOpen([](bool) { QCoreApplication::quit(); });
+    QApplication::exec();
     const auto [rssAfter, anonAfter] = memoryMiB();
 
     std::printf("longest_gap_ms %.1f\n", static_cast<double>(longestGap) / 1e6);

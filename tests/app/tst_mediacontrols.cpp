@@ -524,9 +524,9 @@ void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
     });
     watcher.start();
     mainwindow::clickLogo(program_->view());
-    QVERIFY(asked);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, kWait);
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
-    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!program_->player().CD.isOpen(), kWait);
     QVERIFY(program_->model().WMP.url().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,27 +135,30 @@ void TestFileOpenDialog::filtersListWhatTheyName() {
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
     dialog.InitDir = folder.path();
 
-    QString title;
+    std::optional<bool> answer;
+    dialog.ShowOpen([&](bool chosen) { answer = chosen; });
+    QVERIFY(dialog.isOpen());
+    OpenDialog* open = waitForOpenDialog(QDeadlineTimer(kWait));
+    QVERIFY(open);
+    QVERIFY(!answer);  // nothing answers before the user does
+    const QString title = open->windowTitle();
+    QCOMPARE(open->windowModality(), Qt::WindowModal);
     QStringList shownFilters;
     QList<QStringList> listed;  // per filter, once the list holds what that filter lets through
     const QList<QStringList> expected{{"album", "LOUD.MP3", "song.mp3"},
                                       {"album", "LOUD.MP3", "notes.txt", "README", "song.mp3"}};
-    QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(kWait);
-        OpenDialog* open = waitForOpenDialog(deadline);
-        if (!open)
-            return;
-        title = open->windowTitle();
-        auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        for (int i = 0; combo && i < combo->count(); ++i) {
-            shownFilters << combo->itemText(i);
-            combo->setCurrentIndex(i);
-            waitForListing(*open, expected.value(i));
-            listed << listedNames(*open);
-        }
-        open->reject();
-    });
-    QVERIFY(!dialog.ShowOpen());
+    auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; combo && i < combo->count(); ++i) {
+        shownFilters << combo->itemText(i);
+        combo->setCurrentIndex(i);
+        waitForListing(*open, expected.value(i));
+        listed << listedNames(*open);
+    }
+    open->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWait);
+    QCOMPARE(*answer, false);
+    QVERIFY(!dialog.isOpen());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
     QCOMPARE(shownFilters,
              (QStringList{"MP3 soubory (*.mp3)", QString::fromUtf8("Všechny soubory (*.*)")}));
@@ -435,38 +439,35 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
     dialog.InitDir = folder.path();
 
-    bool completionShown = false;
+    std::optional<bool> answer;
+    dialog.ShowOpen([&](bool chosen) { answer = chosen; });
+    const QDeadlineTimer deadline(kWait);
+    OpenDialog* open = waitForOpenDialog(deadline);
+    QVERIFY(open);
+    auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The folder is read by a thread of its own; the names complete once it is read.
+    QVERIFY(waitForListing(*open, {"song.mp3"}));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("so"));
+    QWidget* popup = nullptr;
+    while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
+        QTest::qWait(20);
+    const bool completionShown = popup != nullptr;
     bool popupOpenAtHide = true;
-    QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(kWait);
-        OpenDialog* open = waitForOpenDialog(deadline);
-        if (!open)
-            return;
-        auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // The folder is read by a thread of its own; the names complete once it is read.
-        waitForListing(*open, {"song.mp3"});
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("so"));
-        QWidget* popup = nullptr;
-        while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
-            QTest::qWait(20);
-        completionShown = popup != nullptr;
-        if (!popup) {
-            open->reject();
-            return;
-        }
+    if (popup) {
         // The dialog has just hidden itself when it tells that it finished.
         QObject watch;
         QObject::connect(open, &QDialog::finished, &watch,
                          [&] { popupOpenAtHide = QApplication::activePopupWidget() != nullptr; });
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
-        if (open->isVisible())
-            open->reject();
-    });
-    dialog.ShowOpen();
+    }
+    if (open->isVisible())
+        open->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWait);
     QVERIFY(completionShown);
     QVERIFY(!popupOpenAtHide);
+    QVERIFY(*answer);
     QCOMPARE(dialog.FileName, folder.filePath(QStringLiteral("song.mp3")));
 }
 

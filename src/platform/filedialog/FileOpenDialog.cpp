@@ -14,8 +14,36 @@ constexpr int kReleaseAfterChoiceMs = 1000;
 
 }  // namespace
 
-bool FileOpenDialog::ShowOpen() {
-    const bool chosen = runDialog();
+FileOpenDialog::FileOpenDialog(QWidget* owner) : owner_(owner) {}
+
+FileOpenDialog::~FileOpenDialog() {
+    if (dialog_)
+        dialog_->disconnect(&context_);
+}
+
+void FileOpenDialog::ShowOpen(std::function<void(bool chosen)> answered) {
+    if (dialog_) {
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    answered_ = std::move(answered);
+    dialog_ =
+        std::make_unique<OpenDialog>(owner_, DialogTitle, Filter, (Flags & FileMustExist) != 0);
+    dialog_->start(InitDir);
+    QObject::connect(dialog_.get(), &QDialog::finished, &context_, [this](int result) {
+        // The dialog goes once it has returned from telling that it finished.
+        const bool chosen = result == QDialog::Accepted;
+        QMetaObject::invokeMethod(
+            &context_, [this, chosen] { finish(chosen); }, Qt::QueuedConnection);
+    });
+    dialog_->open();
+}
+
+void FileOpenDialog::finish(bool chosen) {
+    if (chosen)
+        FileName = dialog_->chosenPath();
+    dialog_.reset();
     // A chosen file plays next. The audio library is loaded for it here rather than when the
     // device opens, so that what loading it brought in goes back with the dialog's pages.
     if (chosen)
@@ -28,16 +56,8 @@ bool FileOpenDialog::ShowOpen() {
         QTimer::singleShot(kReleaseAfterChoiceMs, [] { releaseIdlePages(); });
     else
         releaseIdlePages();
-    return chosen;
-}
-
-bool FileOpenDialog::runDialog() {
-    OpenDialog dialog(owner_, DialogTitle, Filter, (Flags & FileMustExist) != 0);
-    dialog.start(InitDir);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    FileName = dialog.chosenPath();
-    return true;
+    if (auto answered = std::exchange(answered_, {}))
+        answered(chosen);
 }
 
 }  // namespace platform

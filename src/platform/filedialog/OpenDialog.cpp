@@ -62,7 +62,7 @@ OpenDialog::OpenDialog(QWidget* parent, const QString& title, const QString& fil
       model_(new EntryModel(this)),
       lister_(new FolderLister(this)) {
     setWindowTitle(title);
-    setModal(true);
+    setWindowModality(Qt::WindowModal);
     buildWidgets();
     connect(lister_, &FolderLister::listed, this, &OpenDialog::takeListing);
 }
