@@ -123,9 +123,10 @@ private:
 };
 
 void MediaControlsTest::initTestCase() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    daemon_.start(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=" MELODECK_PRIVATE_BUS_CONFIG), QStringLiteral("--nofork"),
+         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     QVERIFY2(daemon_.waitForStarted(kWait), qPrintable(daemon_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), kWait);
     address_ = QString::fromLatin1(daemon_.readLine().trimmed());

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/controls/QtTerms.h"
+#include "platform/filedialog/FileOpenDialog.h"
 #include "platform/files/InstallLayout.h"
 
 namespace platform {
@@ -101,7 +102,7 @@ void processEvents() {
 }
 
 bool modalWindowOpen() {
-    return QApplication::activeModalWidget() != nullptr;
+    return QApplication::activeModalWidget() != nullptr || desktopFileDialogOpen();
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include "platform/filedialog/EntryModel.h"
 #include "platform/filedialog/FolderLister.h"
 #include "platform/filedialog/Places.h"
+#include "platform/filedialog/StartFolder.h"
 #include "platform/filedialog/TypedPath.h"
 #include "platform/files/FileStatus.h"
 #include "platform/media/NativePath.h"
@@ -38,18 +38,6 @@ QString parentOf(const QString& path) {
 
 QString childOf(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString homeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (home.startsWith('/'))
-        return pathFromNative(home);
-    return QDir::homePath();
-}
-
-QString workingFolder() {
-    const QString current = currentFolder();
-    return current.isEmpty() ? homeFolder() : current;
 }
 
 }  // namespace
@@ -216,21 +204,13 @@ void OpenDialog::buildWidgets() {
 }
 
 void OpenDialog::start(const QString& initial) {
-    QString path = initial.isEmpty() ? workingFolder() : initial;
-    if (!path.startsWith(QLatin1Char('/')))
-        path = childOf(workingFolder(), path);
-    path = typedPath(path, QStringLiteral("/"), home_, {});  // "." and ".." resolved
-    if (pathExists(path) && !isFolder(path)) {
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        name_->setText(displayPath(name));
+    const DialogStart start = dialogStart(initial);
+    enterFolder(start.folder);
+    if (!start.selected.isEmpty()) {
+        name_->setText(displayPath(start.selected));
         name_->selectAll();  // typing replaces it
-        enterFolder(parentOf(path));
-        toSelect_ = name;
-        return;
+        toSelect_ = start.selected;
     }
-    while (path != QLatin1String("/") && !isFolder(path))
-        path = parentOf(path);
-    enterFolder(isFolder(path) ? path : home_);
 }
 
 void OpenDialog::enterFolder(const QString& folder) {
