@@ -49,20 +49,25 @@ class PortalDialogTest(unittest.TestCase):
     def answer(self, session, dialog, *keys, text=None):
         """Gives the GTK dialog keys (and text after the first), again while it stays open: a
         key sent while GTK is still building its location field is lost."""
+        def gone():
+            return dialog not in session.find_windows(name=f"^{TITLE}$")
+
         for _ in range(5):
-            session.activate(dialog)
+            # Keys meant for the dialog must never reach the player (S stops it).
+            if gone() or not session.activate(dialog):
+                break
             session.key(keys[0])
             if text is not None:
                 session.type_text(text)
             for key in keys[1:]:
                 session.key(key)
             try:
-                h.wait_until(lambda: dialog not in session.find_windows(name=f"^{TITLE}$"),
-                             timeout=5, message="the desktop's dialog to close")
+                h.wait_until(gone, timeout=10, message="the desktop's dialog to close")
                 return
             except h.HarnessError:
                 continue
-        self.fail("the desktop's dialog did not take the keys")
+        if not gone():
+            self.fail("the desktop's dialog did not take the keys")
 
     def choose(self, session, dialog, path):
         """Types the path into the GTK dialog's location field and opens it."""
