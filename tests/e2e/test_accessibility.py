@@ -60,13 +60,17 @@ class AccessibilityTest(unittest.TestCase):
             player.terminate()
             self.assertEqual(player.wait_exit(), 0)
 
+    def start_playing(self, session, name):
+        """A player playing the fixture, and a listener to its events from then on."""
+        player = session.player()
+        player.start(args=[os.path.abspath(os.path.join(FIXTURES, name))])
+        window = player.window()
+        session.accessible_tree()
+        return player, window, session.accessible_events()
+
     def test_tab_and_a_pause_are_announced(self):
         with h.Session(accessibility=True) as session:
-            player = session.player()
-            player.start(args=[os.path.abspath(os.path.join(FIXTURES, "czech-30s.mp3"))])
-            window = player.window()
-            session.accessible_tree()
-            events = session.accessible_events()
+            player, window, events = self.start_playing(session, "czech-30s.mp3")
             self.assertTrue(session.activate(window))
             order = ["Otevřít soubor MP3", "Přetočit dozadu", "Pozastavit", "Přehrát", "Zastavit",
                      "Přetočit dopředu", "Minimalizovat", "Zavřít", "Hlasitost", "Pozice přehrávání"]
@@ -105,11 +109,7 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_the_position_is_told_once_a_second_while_playing(self):
         with h.Session(accessibility=True) as session:
-            player = session.player()
-            player.start(args=[os.path.abspath(os.path.join(FIXTURES, "long-200s.mp3"))])
-            window = player.window()
-            session.accessible_tree()
-            events = session.accessible_events()
+            player, window, events = self.start_playing(session, "long-200s.mp3")
 
             def position_told():
                 return [e["time"] for e in events.records()

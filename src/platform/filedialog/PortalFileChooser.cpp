@@ -221,13 +221,19 @@ void PortalFileChooser::ask(const Request& request) {
 }
 
 void PortalFileChooser::listenOn(const QString& handle) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!handle_.isEmpty())
-        bus.disconnect(kService, handle_, kRequest, QStringLiteral("Response"), this,
-                       SLOT(takeResponse(uint, QVariantMap)));
+    stopListening();
     handle_ = handle;
-    bus.connect(kService, handle_, kRequest, QStringLiteral("Response"), this,
-                SLOT(takeResponse(uint, QVariantMap)));
+    QDBusConnection::sessionBus().connect(kService, handle_, kRequest, QStringLiteral("Response"),
+                                          this, SLOT(takeResponse(uint, QVariantMap)));
+}
+
+void PortalFileChooser::stopListening() {
+    if (handle_.isEmpty())
+        return;
+    QDBusConnection::sessionBus().disconnect(kService, handle_, kRequest,
+                                             QStringLiteral("Response"), this,
+                                             SLOT(takeResponse(uint, QVariantMap)));
+    handle_.clear();
 }
 
 void PortalFileChooser::takeResponse(uint response, const QVariantMap& results) {
@@ -238,22 +244,15 @@ void PortalFileChooser::takeResponse(uint response, const QVariantMap& results) 
         if (path.isEmpty())
             qCWarning(log::files) << "the desktop's dialog chose what is not a local file:" << uris;
     }
-    QDBusConnection::sessionBus().disconnect(kService, handle_, kRequest,
-                                             QStringLiteral("Response"), this,
-                                             SLOT(takeResponse(uint, QVariantMap)));
-    handle_.clear();
+    stopListening();
     // 1 is a cancel, 2 a dialog closed another way (GTK's gives it for Escape and for the
     // window's close button): to the user both are a cancel.
     answer(path.isEmpty() ? Outcome::Cancelled : Outcome::Chosen, path);
 }
 
 void PortalFileChooser::answer(Outcome outcome, const QString& path) {
-    if (outcome == Outcome::Unavailable && !handle_.isEmpty()) {
-        QDBusConnection::sessionBus().disconnect(kService, handle_, kRequest,
-                                                 QStringLiteral("Response"), this,
-                                                 SLOT(takeResponse(uint, QVariantMap)));
-        handle_.clear();
-    }
+    if (outcome == Outcome::Unavailable)
+        stopListening();
     if (auto answered = std::exchange(answered_, {}))
         answered(outcome, path);
 }

@@ -42,6 +42,7 @@ private slots:
 private:
     void ask(const Request& request);
     void listenOn(const QString& handle);
+    void stopListening();
     void answer(Outcome outcome, const QString& path = {});
 
     Answer answered_;
