@@ -228,6 +228,7 @@ void OpenDialog::enterFolder(const QString& folder) {
     folder_ = folder.size() > 1 && folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
     toSelect_.clear();
     tell(QString());
+    loadingTold_ = false;
     model_->setEntries({});
     showLocation();
     requestListing(true);
@@ -261,8 +262,12 @@ void OpenDialog::takeProgress(const QByteArray& folder, ListedEntries first, qsi
         if (!toSelect_.isEmpty())
             selectRow(model_->rowOfName(toSelect_));
     }
-    tell(QStringLiteral("Načítá se obsah složky… (%1 položek)")
-             .arg(QLocale(QLocale::Czech).toString(qint64(read))));
+    // The count is for the eye; a screen reader hears only that the folder is being read.
+    const QString reading = QStringLiteral("Načítá se obsah složky…");
+    if (!loadingTold_)
+        tell(reading);
+    note_->setText(QStringLiteral("%1 (%2 položek)")
+                       .arg(reading, QLocale(QLocale::Czech).toString(qint64(read))));
     loadingTold_ = true;
 }
 
