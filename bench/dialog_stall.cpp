@@ -6,8 +6,8 @@
 // is asked for until its list holds EXPECTED_ROWS names and a second has passed without a
 // change of the list (a late sort or layout counts too); then the dialog is cancelled.
 // Prints "name value" lines: longest_gap_ms, gaps_over_100ms, stalls_over_50ms (each as
-// length@end in ms), listed_ms, rows, rss_before_mib, rss_open_mib, rss_after_mib,
-// anon_before_mib, anon_after_mib.
+// length@end in ms), first_rows_ms (the first rows shown), listed_ms (the whole sorted list),
+// rows, rss_before_mib, rss_open_mib, rss_after_mib, anon_before_mib, anon_after_mib.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +51,8 @@ int listedRows(platform::OpenDialog& dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's own dialog is measured: no desktop portal is asked.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
             if (auto* open = qobject_cast<platform::OpenDialog*>(QApplication::activeModalWidget()))
                 open->reject();
         });
-        warm.ShowOpen();
+        warm.ShowOpen([](bool) { QCoreApplication::quit(); });
+        QApplication::exec();
     }
     const auto [rssBefore, anonBefore] = memoryMiB();
 
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
         lastTick = now;
     });
 
+    qint64 firstRows = -1;
     qint64 listed = -1;
     int rows = -1;
     double rssOpen = 0;
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
         if (count != rows) {
             rows = count;
             lastChange = now;
+            if (count > 0 && firstRows < 0)
+                firstRows = now;
             if (count >= expected && listed < 0)
                 listed = now;
         }
@@ -120,13 +126,16 @@ int main(int argc, char** argv) {
     dialog.InitDir = folder;
     clock.start();
     ticks.start(5);
-    watch.start(20);
-    dialog.ShowOpen();
+    watch.start(5);
+    dialog.ShowOpen([](bool) { QCoreApplication::quit(); });
+    QApplication::exec();
     const auto [rssAfter, anonAfter] = memoryMiB();
 
     std::printf("longest_gap_ms %.1f\n", static_cast<double>(longestGap) / 1e6);
     std::printf("gaps_over_100ms %d\n", gapsOver100);
     std::printf("stalls_over_50ms %s\n", qPrintable(stalls.join(QLatin1Char(','))));
+    std::printf("first_rows_ms %.1f\n",
+                firstRows < 0 ? -1.0 : static_cast<double>(firstRows) / 1e6);
     std::printf("listed_ms %.1f\n", listed < 0 ? -1.0 : static_cast<double>(listed) / 1e6);
     std::printf("rows %d\n", rows);
     std::printf("rss_before_mib %.1f\nrss_open_mib %.1f\nrss_after_mib %.1f\n", rssBefore, rssOpen,

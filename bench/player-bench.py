@@ -446,6 +446,7 @@ class Bench:
             values[key] = value
         try:
             self.add("dialog_stall", float(values["longest_gap_ms"]))
+            self.add("dialog_first_rows", float(values["first_rows_ms"]))
             self.add("dialog_listed", float(values["listed_ms"]))
             self.add("dialog_rss_open", float(values["rss_open_mib"]) -
                      float(values["rss_before_mib"]))
@@ -608,7 +609,8 @@ def print_table(bench, load_text):
     section(f"open dialog on {DIALOG_FOLDER_FILES} files")
     row("  longest stall of the UI thread while it lists them (ms)", "dialog_stall",
         target="<= 100")
-    row("  from asked for to all listed (ms)", "dialog_listed")
+    row("  from asked for to the first rows shown (ms)", "dialog_first_rows", target="<= 150")
+    row("  from asked for to all listed and sorted (ms)", "dialog_listed", target="<= 800")
     row("  resident memory while open, added (MiB)", "dialog_rss_open")
     row("  resident memory after it closed, added (MiB)", "dialog_rss_after", target="<= 0")
 

@@ -19,6 +19,7 @@ test_packages=(
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl libxcb-record0-dev
     sox libsox-fmt-mp3 lame mpg123 mpv pv python3 strace
     dbus dbus-x11 playerctl pulseaudio pulseaudio-utils weston at-spi2-core python3-pyatspi
+    xdg-desktop-portal xdg-desktop-portal-gtk  # the desktop's own open dialog
     desktop-file-utils appstream lintian dpkg-dev
     libutfcpp-dev  # TagLib from source for fuzz/build-libs-fuzz.sh
 )

@@ -13,7 +13,7 @@
 #include "menu/MenuView.h"
 #include "menu/PopupWindow.h"
 #include "platform/desktop/Desktop.h"
-#include "platform/files/ProgramFolder.h"
+#include "platform/filedialog/StartFolder.h"
 #include "platform/session/ProcessMarker.h"
 #include "platform/session/SessionBus.h"
 #include "player/AppTitle.h"
@@ -56,8 +56,8 @@ void Program::Form_Load() {
 
     model_->applyStartSettings();
 
-    // The first folder of the file dialog: the root of the file system holding the program.
-    player.CD.InitDir = platform::programFileSystemRoot();
+    // The first folder of the file dialog: where the user started the player.
+    player.CD.InitDir = platform::firstDialogFolder();
 
     player.restartStrip();
     player.fitStripToInfo();

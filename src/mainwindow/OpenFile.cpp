@@ -37,6 +37,20 @@ void tell(PlayerView& view, const QString& text) {
     platform::messageBox(&view.frmPlayer, text, platform::MbCritical, player::kAppTitle);
 }
 
+// The rest of OpenFile, once the dialog has answered with a file. After the end the model
+// refuses it.
+void openChosen(PlayerView& view, const QString& path) {
+    view.frmPlayer.CD.InitDir = path;
+    const OpenResult result = view.model.open(path);
+    if (result == OpenResult::Played || result == OpenResult::Refused)
+        return;
+    afterPaint(view, [&view] {
+        tell(view, kNotMp3);
+        if (!view.model.ended())
+            OpenFile(view);
+    });
+}
+
 }  // namespace
 
 void imgLogo_MouseDown(PlayerView& view, std::int16_t, std::int16_t, float, float) {
@@ -60,17 +74,9 @@ void OpenFile(PlayerView& view) {
         return;
     auto& dialog = view.frmPlayer.CD;
     prepareDialog(dialog);
-    // The end may come while the dialog waits for the user: then the choice counts no more.
-    if (!dialog.ShowOpen() || view.model.ended())
-        return;
-    const QString path = dialog.FileName;
-    dialog.InitDir = path;
-    if (view.model.open(path) == OpenResult::Played)
-        return;
-    afterPaint(view, [&view] {
-        tell(view, kNotMp3);
-        if (!view.model.ended())
-            OpenFile(view);
+    dialog.ShowOpen([&view](bool chosen) {
+        if (chosen)
+            openChosen(view, view.frmPlayer.CD.FileName);
     });
 }
 

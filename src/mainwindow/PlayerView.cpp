@@ -101,6 +101,11 @@ void PlayerView::bindAccessibility() {
         const auto button = static_cast<Button>(i);
         controls.button(button).accessible.press = [this, button] { clickButton(*this, button); };
     }
+    // Play and pause tell whether they are in effect, as toggle buttons do.
+    controls.button(Button::Play).accessible.pressed = [this] { return model.playing(); };
+    controls.button(Button::Pause).accessible.pressed = [this] {
+        return model.playState() == platform::MediaPlayer::Paused;
+    };
     controls.imgLogo->accessible.press = [this] { clickLogo(*this); };
     controls.imgVolume->accessible.press = [this] { model.stepVolume(1); };
     controls.imgVolume->accessible.increase = [this] { model.stepVolume(1); };
@@ -139,6 +144,10 @@ void PlayerView::bindModel() {
                      [this](const QString& text) { frmPlayer.showPositionTime(text); });
     QObject::connect(&model, &PlayerModel::positionValueChanged, window,
                      [this](float seconds) { frmPlayer.showPositionValue(seconds); });
+    QObject::connect(&model, &PlayerModel::seeked, window,
+                     [this] { frmPlayer.announcePositionJump(); });
+    QObject::connect(&model, &PlayerModel::playStateChanged, window,
+                     [this] { frmPlayer.announcePlayState(); });
     QObject::connect(
         &model, &PlayerModel::transportShown, window,
         [this](player::Transport command) { frmPlayer.showDisplayMark(buttonOf(command)); });

@@ -251,6 +251,15 @@ void PlayerWindow::showPositionValue(float seconds) {
     controls_.PB->setValue(seconds);
 }
 
+void PlayerWindow::announcePositionJump() {
+    controls_.PB->announceValueNow();
+}
+
+void PlayerWindow::announcePlayState() {
+    platform::announce(controls_.button(Button::Play), platform::Change::Pressed);
+    platform::announce(controls_.button(Button::Pause), platform::Change::Pressed);
+}
+
 void PlayerWindow::showPositionTime(const QString& time) {
     controls_.positionTime().setCaption(time);
 }

@@ -73,6 +73,11 @@ public:
     // The position time, and the bar's value in seconds.
     void showPositionTime(const QString& time);
     void showPositionValue(float seconds);
+    // Assistive technology hears of a jump of the position (a seek) at once, of the steady
+    // advance while playing at most once a second.
+    void announcePositionJump();
+    // The play and pause buttons tell assistive technology whether they are in effect.
+    void announcePlayState();
     // The length time and the bar's maximum, in seconds.
     void showLength(const QString& time, float seconds);
     void setTimesVisible(platform::Flag visible);

@@ -161,12 +161,19 @@ void AccessibilityTest::pressingAButtonRunsItsCommand() {
     auto& player = f.player();
     const auto& c = player.controls();
     f.loadFile(QStringLiteral("tone-3s.mp3"));
-    act(accessible(&c.button(Button::Play)), kPress);
+    QAccessibleInterface* play = accessible(&c.button(Button::Play));
+    QAccessibleInterface* pause = accessible(&c.button(Button::Pause));
+    QVERIFY(play->state().checkable && pause->state().checkable);
+    QVERIFY(!play->state().checked && !pause->state().checked);
+    act(play, kPress);
     QTRY_COMPARE(f.model().playState(), 3);
     QCOMPARE(c.imgDisplay_Mark->ToolTipText(), QStringLiteral("Přehrát"));
-    act(accessible(&c.button(Button::Pause)), kPress);
+    // Play and pause are toggles that show which one is in effect.
+    QVERIFY(play->state().checked && !pause->state().checked);
+    act(pause, kPress);
     QTRY_COMPARE(f.model().playState(), 2);
     QCOMPARE(c.imgDisplay_Mark->ToolTipText(), QStringLiteral("Pozastavit"));
+    QVERIFY(!play->state().checked && pause->state().checked);
 
     // A press that arrives after the file went away does nothing.
     act(accessible(&c.button(Button::Play)), kPress);

@@ -187,7 +187,8 @@ void KeyboardTest::ctrlOOpensTheFileDialog() {
     };
     QTimer::singleShot(0, &context, cancelWhenUp);
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
+    QTRY_COMPARE(title, QStringLiteral("Otevřít soubor MP3"));
+    QTRY_VERIFY(!f.player().CD.isOpen());
     QCOMPARE(f->playerView().state.clickArmed, platform::False);
     // O alone opens nothing.
     QTest::keyClick(widgetOf(&f.player()), Qt::Key_O);

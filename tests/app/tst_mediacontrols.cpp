@@ -123,9 +123,10 @@ private:
 };
 
 void MediaControlsTest::initTestCase() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    daemon_.start(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=" MELODECK_PRIVATE_BUS_CONFIG), QStringLiteral("--nofork"),
+         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     QVERIFY2(daemon_.waitForStarted(kWait), qPrintable(daemon_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), kWait);
     address_ = QString::fromLatin1(daemon_.readLine().trimmed());
@@ -524,9 +525,9 @@ void MediaControlsTest::openUriWhileTheDialogIsOpenIsRefused() {
     });
     watcher.start();
     mainwindow::clickLogo(program_->view());
-    QVERIFY(asked);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, kWait);
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
-    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!program_->player().CD.isOpen(), kWait);
     QVERIFY(mediaOf(program_->model()).url().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }

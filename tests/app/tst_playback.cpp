@@ -698,6 +698,10 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     answers.files = QStringList{QString()};
     answers.arm();
     mainwindow::OpenFile(program->playerView());
+    // The dialog answers from the event loop: the command has returned with it open.
+    QVERIFY(player.CD.isOpen());
+    QTRY_VERIFY(answers.files.isEmpty());
+    QTRY_VERIFY(!player.CD.isOpen());
     QVERIFY(answers.messages.isEmpty());
     QCOMPARE(mediaOf(program.model()).url(),
              ProgramFixture::fixture(QStringLiteral("tone-3s.mp3")));

@@ -8,6 +8,7 @@ Run with the session bus whose AT-SPI bus the application uses (DBUS_SESSION_BUS
 
 import json
 import sys
+import time
 
 import pyatspi
 
@@ -63,7 +64,8 @@ def print_events(name):
             if app != name:
                 return
             record = {"type": str(event.type), "role": source.getRoleName(), "name": source.name,
-                      "detail1": event.detail1, "any_data": str(event.any_data)}
+                      "detail1": event.detail1, "any_data": str(event.any_data),
+                      "time": time.monotonic()}
         except Exception:  # the object may be gone by now
             return
         print(json.dumps(record), flush=True)

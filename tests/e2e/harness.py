@@ -65,6 +65,8 @@ MENU_ITEMS = {
     "exit": 270,
 }
 
+PRIVATE_BUS_CONFIG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                  "private-bus.conf")
 DEFAULT_TIMEOUT = float(os.environ.get("MELODECK_E2E_TIMEOUT", "20"))
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
@@ -369,11 +371,13 @@ class Session:
     """A private X server, optionally with openbox and a session bus of its own, and the
     players started on it."""
 
-    def __init__(self, window_manager=True, screen=SCREEN, bus=False, accessibility=False):
+    def __init__(self, window_manager=True, screen=SCREEN, bus=False, accessibility=False,
+                 portal=False):
         self.window_manager = window_manager
         self.screen = screen
-        self.bus = bus or accessibility
+        self.bus = bus or accessibility or portal
         self.accessibility = accessibility
+        self.portal = portal
         self.bus_address = None
         self.tmp = tempfile.mkdtemp(prefix="melodeck-e2e-")
         self.display = None
@@ -402,6 +406,8 @@ class Session:
             self._start_bus()
         if self.accessibility:
             self._start_accessibility_bus()
+        if self.portal:
+            self._start_portal()
 
     def stop(self):
         for player in reversed(self.players):
@@ -490,9 +496,11 @@ class Session:
         wait_until(running, message="openbox to manage the screen")
 
     def _start_bus(self):
-        """A private dbus-daemon; everything this session runs gets its address."""
-        process = self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                             "--print-address=1"], env=dict(os.environ))
+        """A private dbus-daemon that starts nothing on demand (tests/private-bus.conf);
+        everything this session runs gets its address."""
+        process = self.spawn("dbus-daemon", ["dbus-daemon", "--config-file=" + PRIVATE_BUS_CONFIG,
+                                             "--nofork", "--nopidfile", "--print-address=1"],
+                             env=dict(os.environ))
 
         def address():
             if process.poll() is not None:
@@ -510,6 +518,28 @@ class Session:
         self.x("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
                "variant:boolean:true")
+
+    def _start_portal(self):
+        """The XDG desktop portal with its GTK backend, as a GNOME session has them, with a
+        home of their own (GTK keeps the files it opened there)."""
+        home = os.path.join(self.tmp, "portal-home")
+        os.makedirs(home, exist_ok=True)
+        env = self.env({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+                        "XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "memory",
+                        "NO_AT_BRIDGE": "1", "GTK_A11Y": "none"})
+        for name, program, bus_name in (
+                ("portal-gtk", "/usr/libexec/xdg-desktop-portal-gtk",
+                 "org.freedesktop.impl.portal.desktop.gtk"),
+                ("portal", "/usr/libexec/xdg-desktop-portal", "org.freedesktop.portal.Desktop")):
+            process = self.spawn(name, [program], env=env)
+
+            def on_bus(process=process, name=name, bus_name=bus_name):
+                if process.poll() is not None:
+                    raise HarnessError(f"{name} ended: " + self.log_text(name))
+                return bus_name in self.bus_names()
+
+            wait_until(on_bus, message=f"{bus_name} on the session bus")
 
     def accessible_tree(self, application="Melodeck"):
         """The application's tree as an AT-SPI client sees it: nested dicts of role, name,

@@ -60,13 +60,17 @@ class AccessibilityTest(unittest.TestCase):
             player.terminate()
             self.assertEqual(player.wait_exit(), 0)
 
+    def start_playing(self, session, name):
+        """A player playing the fixture, and a listener to its events from then on."""
+        player = session.player()
+        player.start(args=[os.path.abspath(os.path.join(FIXTURES, name))])
+        window = player.window()
+        session.accessible_tree()
+        return player, window, session.accessible_events()
+
     def test_tab_and_a_pause_are_announced(self):
         with h.Session(accessibility=True) as session:
-            player = session.player()
-            player.start(args=[os.path.abspath(os.path.join(FIXTURES, "czech-30s.mp3"))])
-            window = player.window()
-            session.accessible_tree()
-            events = session.accessible_events()
+            player, window, events = self.start_playing(session, "czech-30s.mp3")
             self.assertTrue(session.activate(window))
             order = ["Otevřít soubor MP3", "Přetočit dozadu", "Pozastavit", "Přehrát", "Zastavit",
                      "Přetočit dopředu", "Minimalizovat", "Zavřít", "Hlasitost", "Pozice přehrávání"]
@@ -89,6 +93,47 @@ class AccessibilityTest(unittest.TestCase):
             events.wait_for(lambda e: e["type"] == "object:property-change:accessible-name"
                             and e["role"] == "image" and e["name"] == "Pozastavit",
                             message="the pause announced by the display's mark")
+            # The buttons tell it as their pressed state, as a screen reader reads a toggle.
+            events.wait_for(lambda e: e["type"] == "object:state-changed:checked"
+                            and e["name"] == "Pozastavit" and e["detail1"] == 1,
+                            message="the pause button pressed")
+            events.wait_for(lambda e: e["type"] == "object:state-changed:checked"
+                            and e["name"] == "Přehrát" and e["detail1"] == 0,
+                            message="the play button no longer pressed")
+            tree = session.accessible_tree()
+            states = {n["name"]: n["states"] for n in walk(tree) if n["name"] in ("Přehrát", "Pozastavit")}
+            self.assertIn("checked", states["Pozastavit"])
+            self.assertNotIn("checked", states["Přehrát"])
+            player.terminate()
+            self.assertEqual(player.wait_exit(), 0)
+
+    def test_the_position_is_told_once_a_second_while_playing(self):
+        with h.Session(accessibility=True) as session:
+            player, window, events = self.start_playing(session, "long-200s.mp3")
+
+            def position_told():
+                return [e["time"] for e in events.records()
+                        if e["type"] == "object:property-change:accessible-value"
+                        and e["name"] == "Pozice přehrávání"]
+
+            # The bar follows the position ten times a second; a screen reader hears of it
+            # once a second. Events wait in the buses, so a gap may shrink a little on the way.
+            told = h.wait_until(lambda: len(position_told()) >= 5 and position_told(),
+                                message="the position told while playing")
+            gaps = [b - a for a, b in zip(told, told[1:])]
+            self.assertGreaterEqual(min(gaps), 0.5, gaps)
+            self.assertLessEqual(len(told), (told[-1] - told[0]) + 2, told)
+
+            # A seek is told: paused, one step on.
+            self.assertTrue(session.activate(window))
+            player.click(*h.SKIN)
+            session.key("space")
+            events.wait_for(lambda e: e["type"] == "object:state-changed:checked"
+                            and e["name"] == "Pozastavit" and e["detail1"] == 1,
+                            message="paused")
+            before = len(position_told())
+            session.key("Right")
+            h.wait_until(lambda: len(position_told()) > before, message="the seek told")
             player.terminate()
             self.assertEqual(player.wait_exit(), 0)
 

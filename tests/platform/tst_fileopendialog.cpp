@@ -1,6 +1,7 @@
 // The program's open dialog as the user sees and uses it: what it lists, in what order, what
 // a typed name opens, names that are not UTF-8, and listings that come too late.
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +28,8 @@
 #include "platform/filedialog/FileOpenDialog.h"
 #include "platform/filedialog/FolderLister.h"
 #include "platform/filedialog/OpenDialog.h"
+#include "platform/filedialog/Places.h"
+#include "platform/filedialog/StartFolder.h"
 #include "platform/media/NativePath.h"
 
 namespace {
@@ -121,6 +127,15 @@ private slots:
     void folderThatCannotBeReadListsNothing();
     void staleListingIsDropped();
     void returnInTheCompletionListLeavesNoPopupOpen();
+    void firstFolderIsTheWorkingFolder_data();
+    void firstFolderIsTheWorkingFolder();
+    void hiddenEntriesWithCtrlH();
+    void linksAreListedAsWhatTheyAre();
+    void bigFolderShowsItsFirstRowsWhileItIsRead();
+    void placesOfTheUser();
+    void removableMediaFromTheMountsTable();
+    void comboBoxesAreNamedByTheirLabels();
+    void centredOverItsOwnerOnTheScreen();
 };
 
 // Through the program's dialog settings, as the player uses them.
@@ -134,27 +149,30 @@ void TestFileOpenDialog::filtersListWhatTheyName() {
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
     dialog.InitDir = folder.path();
 
-    QString title;
+    std::optional<bool> answer;
+    dialog.ShowOpen([&](bool chosen) { answer = chosen; });
+    QVERIFY(dialog.isOpen());
+    OpenDialog* open = waitForOpenDialog(QDeadlineTimer(kWait));
+    QVERIFY(open);
+    QVERIFY(!answer);  // nothing answers before the user does
+    const QString title = open->windowTitle();
+    QCOMPARE(open->windowModality(), Qt::WindowModal);
     QStringList shownFilters;
     QList<QStringList> listed;  // per filter, once the list holds what that filter lets through
     const QList<QStringList> expected{{"album", "LOUD.MP3", "song.mp3"},
                                       {"album", "LOUD.MP3", "notes.txt", "README", "song.mp3"}};
-    QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(kWait);
-        OpenDialog* open = waitForOpenDialog(deadline);
-        if (!open)
-            return;
-        title = open->windowTitle();
-        auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        for (int i = 0; combo && i < combo->count(); ++i) {
-            shownFilters << combo->itemText(i);
-            combo->setCurrentIndex(i);
-            waitForListing(*open, expected.value(i));
-            listed << listedNames(*open);
-        }
-        open->reject();
-    });
-    QVERIFY(!dialog.ShowOpen());
+    auto* combo = open->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; combo && i < combo->count(); ++i) {
+        shownFilters << combo->itemText(i);
+        combo->setCurrentIndex(i);
+        waitForListing(*open, expected.value(i));
+        listed << listedNames(*open);
+    }
+    open->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWait);
+    QCOMPARE(*answer, false);
+    QVERIFY(!dialog.isOpen());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(title, QStringLiteral("Otevřít soubor MP3"));
     QCOMPARE(shownFilters,
              (QStringList{"MP3 soubory (*.mp3)", QString::fromUtf8("Všechny soubory (*.*)")}));
@@ -435,39 +453,314 @@ void TestFileOpenDialog::returnInTheCompletionListLeavesNoPopupOpen() {
     dialog.Flags = platform::FileOpenDialog::FileMustExist;
     dialog.InitDir = folder.path();
 
-    bool completionShown = false;
+    std::optional<bool> answer;
+    dialog.ShowOpen([&](bool chosen) { answer = chosen; });
+    const QDeadlineTimer deadline(kWait);
+    OpenDialog* open = waitForOpenDialog(deadline);
+    QVERIFY(open);
+    auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The folder is read by a thread of its own; the names complete once it is read.
+    QVERIFY(waitForListing(*open, {"song.mp3"}));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("so"));
+    QWidget* popup = nullptr;
+    while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
+        QTest::qWait(20);
+    const bool completionShown = popup != nullptr;
     bool popupOpenAtHide = true;
-    QTimer::singleShot(0, [&] {
-        const QDeadlineTimer deadline(kWait);
-        OpenDialog* open = waitForOpenDialog(deadline);
-        if (!open)
-            return;
-        auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // The folder is read by a thread of its own; the names complete once it is read.
-        waitForListing(*open, {"song.mp3"});
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("so"));
-        QWidget* popup = nullptr;
-        while (!(popup = QApplication::activePopupWidget()) && !deadline.hasExpired())
-            QTest::qWait(20);
-        completionShown = popup != nullptr;
-        if (!popup) {
-            open->reject();
-            return;
-        }
+    if (popup) {
         // The dialog has just hidden itself when it tells that it finished.
         QObject watch;
         QObject::connect(open, &QDialog::finished, &watch,
                          [&] { popupOpenAtHide = QApplication::activePopupWidget() != nullptr; });
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
-        if (open->isVisible())
-            open->reject();
-    });
-    dialog.ShowOpen();
+    }
+    if (open->isVisible())
+        open->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), kWait);
     QVERIFY(completionShown);
     QVERIFY(!popupOpenAtHide);
+    QVERIFY(*answer);
     QCOMPARE(dialog.FileName, folder.filePath(QStringLiteral("song.mp3")));
+}
+
+void TestFileOpenDialog::firstFolderIsTheWorkingFolder_data() {
+    QTest::addColumn<QString>("working");  // relative to the test folder; "/" the root
+    QTest::addColumn<QString>("first");    // "~" the home folder
+    QTest::newRow("started in a folder") << "/music"
+                                         << "/music";
+    QTest::newRow("started at the root, as from a desktop's menu") << "/"
+                                                                   << "~";
+    QTest::newRow("started in the home folder") << "/home"
+                                                << "~";
+    QTest::newRow("the working folder is gone") << "/gone"
+                                                << "~";
+    QTest::newRow("the working folder cannot be read") << "/locked"
+                                                       << "~";
+}
+
+// The first dialog of a run opens where the player was started; later ones where the last
+// file was (the player's InitDir, tested with the player).
+void TestFileOpenDialog::firstFolderIsTheWorkingFolder() {
+    QFETCH(QString, working);
+    QFETCH(QString, first);
+    QTemporaryDir root;
+    for (const char* name : {"music/", "home/", "gone/", "locked/"})
+        make(root.path(), name);
+    const QString before = QDir::currentPath();
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", nativePath(root.path() + QStringLiteral("/home")));
+    const QString folder = working == QLatin1String("/") ? working : root.path() + working;
+    QVERIFY(QDir::setCurrent(folder));
+    if (working == QLatin1String("/gone"))
+        QVERIFY(QDir(folder).removeRecursively());
+    if (working == QLatin1String("/locked"))
+        QVERIFY(::chmod(nativePath(folder).constData(), 0) == 0);
+    const bool unreadable = working == QLatin1String("/locked") &&
+                            ::access(nativePath(folder).constData(), R_OK) == 0;  // root reads all
+    const QString found = platform::firstDialogFolder();
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(QString());
+    const QString opened = dialog.folder();
+    QDir::setCurrent(before);
+    ::chmod(nativePath(root.path() + QStringLiteral("/locked")).constData(), 0755);
+    qputenv("HOME", home);
+    if (unreadable)
+        QSKIP("this user reads any folder");
+    const QString expected =
+        first == QLatin1String("~") ? root.path() + QStringLiteral("/home") : root.path() + first;
+    QCOMPARE(found, expected);
+    QCOMPARE(opened, expected);
+}
+
+void TestFileOpenDialog::hiddenEntriesWithCtrlH() {
+    QTemporaryDir folder;
+    for (const char* name : {".config/", ".hidden.mp3", "song.mp3", "album/"})
+        make(folder.path(), name);
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(folder.path());
+    dialog.show();
+    QVERIFY(waitForListing(dialog, {"album", "song.mp3"}));
+    QTest::keyClick(&dialog, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(dialog.hiddenShown());
+    QVERIFY2(waitForListing(dialog, {".config", "album", ".hidden.mp3", "song.mp3"}),
+             qPrintable(listedNames(dialog).join(u',')));
+    // Another folder keeps the choice, as the user made it for the dialog.
+    dialog.enterFolder(folder.filePath(QStringLiteral(".config")));
+    dialog.enterFolder(folder.path());
+    QVERIFY(waitForListing(dialog, {".config", "album", ".hidden.mp3", "song.mp3"}));
+    QTest::keyClick(&dialog, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(waitForListing(dialog, {"album", "song.mp3"}));
+}
+
+// A link is listed as what it points to; one that points nowhere as a broken link, which does
+// not open.
+void TestFileOpenDialog::linksAreListedAsWhatTheyAre() {
+    QTemporaryDir folder;
+    make(folder.path(), "real/");
+    QFile target(folder.filePath(QStringLiteral("song.mp3")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write(QByteArray(2048, 'x'));
+    target.close();
+    const QByteArray base = nativePath(folder.path()) + '/';
+    QVERIFY(::symlink("song.mp3", base + "link.mp3") == 0);
+    QVERIFY(::symlink("nowhere/gone.mp3", base + "dangling.mp3") == 0);
+    QVERIFY(::symlink("real", base + "folder link") == 0);
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(folder.path());
+    dialog.show();
+    QVERIFY(
+        waitForListing(dialog, {"folder link", "real", "dangling.mp3", "link.mp3", "song.mp3"}));
+    QAbstractItemModel* model = listOf(dialog)->model();
+    const auto cell = [model](int row, int column) {
+        return model->index(row, column).data().toString();
+    };
+    QCOMPARE(cell(0, 2), QStringLiteral("Složka"));
+    QCOMPARE(cell(2, 2), QStringLiteral("Nefunkční odkaz"));
+    QCOMPARE(cell(2, 1), QString());  // not the 16 bytes of the target's name
+    QCOMPARE(cell(3, 2), QStringLiteral("Soubor MP3"));
+    QCOMPARE(cell(3, 1), cell(4, 1));  // the target's size
+    QVERIFY(!cell(3, 1).isEmpty());
+
+    QTreeView* list = listOf(dialog);
+    list->setCurrentIndex(model->index(2, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY2(noteOf(dialog).contains(QStringLiteral("dangling.mp3")), qPrintable(noteOf(dialog)));
+    QVERIFY(dialog.chosenPath().isEmpty());
+}
+
+// The first rows come while the folder is still read, with how far the reading is; the whole
+// sorted list after them.
+void TestFileOpenDialog::bigFolderShowsItsFirstRowsWhileItIsRead() {
+    QTemporaryDir folder;
+    constexpr int kFiles = 12000;
+    for (int i = 0; i < kFiles; ++i)
+        make(folder.path(), "track " + QByteArray::number(i) + ".mp3");
+    platform::FolderLister lister;
+    QStringList order;
+    int firstRows = 0;
+    qsizetype lastCount = 0;
+    connect(&lister, &platform::FolderLister::progressed, this,
+            [&](const QByteArray&, platform::ListedEntries first, qsizetype read) {
+                order << QStringLiteral("progress");
+                if (first)
+                    firstRows = int(first->size());
+                QVERIFY(read >= lastCount && read < kFiles);
+                lastCount = read;
+            });
+    platform::ListedEntries all;
+    connect(&lister, &platform::FolderLister::listed, this,
+            [&](const QByteArray&, platform::ListedEntries entries, bool) {
+                order << QStringLiteral("listed");
+                all = entries;
+            });
+    lister.list({nativePath(folder.path()), {}, {}, Qt::AscendingOrder, true});
+    QTRY_VERIFY_WITH_TIMEOUT(all != nullptr, kWait);
+    QVERIFY(order.size() >= 2);
+    QCOMPARE(order.front(), QStringLiteral("progress"));
+    QCOMPARE(order.back(), QStringLiteral("listed"));
+    QVERIFY(firstRows > 0 && firstRows < kFiles);
+    QCOMPARE(int(all->size()), kFiles);
+    QCOMPARE(all->front().name, QStringLiteral("track 0.mp3"));
+    QCOMPARE(all->back().name, QStringLiteral("track 11999.mp3"));
+
+    // In the dialog, the note that told of the reading is gone once all is listed.
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(folder.path());
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(listOf(dialog)->model()->rowCount(), kFiles, kWait);
+    QCOMPARE(noteOf(dialog), QString());
+}
+
+void TestFileOpenDialog::placesOfTheUser() {
+    ByteNamedDir root;
+    const QString home = root.path() + QStringLiteral("/home");
+    for (const QByteArray& name :
+         {QByteArray("home/"), QByteArray("home/Hudba/"), QByteArray("home/Plocha/"),
+          QByteArray("home/.config/"), QByteArray("home/.config/gtk-3.0/"),
+          QByteArray("home/Caf\xe9/"), QByteArray("elsewhere/"), QByteArray("elsewhere/sub dir/")})
+        make(root.path(), name);
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile file(home + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QByteArray homeBytes = nativePath(home);
+    write(".config/user-dirs.dirs",
+          "# written by xdg-user-dirs-update\n"
+          "XDG_DESKTOP_DIR=\"$HOME/Plocha\"\n"
+          "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
+          "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n"
+          "XDG_MUSIC_DIR=\"$HOME/Hudba\"\n");
+    write(".config/gtk-3.0/bookmarks", "file://" + homeBytes.toPercentEncoding("/") +
+                                           "/Caf%E9\n"
+                                           "file://" +
+                                           nativePath(root.path()).toPercentEncoding("/") +
+                                           "/elsewhere/sub%20dir Projekty\n"
+                                           "file://" +
+                                           homeBytes.toPercentEncoding("/") +
+                                           "/Hudba Zase hudba\n"
+                                           "file:///no/such/folder\n"
+                                           "sftp://server/home\n");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", homeBytes);
+    qunsetenv("XDG_CONFIG_HOME");
+    const QList<platform::Place> places = platform::dialogPlaces(home);
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isNull())
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QStringList shown;
+    for (const platform::Place& place : places) {
+        if (!place.path.startsWith(QLatin1String("/media/")) &&
+            !place.path.startsWith(QLatin1String("/run/media/")))
+            shown << place.name + QLatin1Char('=') + place.path;
+    }
+    const QString cafe = pathFromNative(homeBytes + "/Caf\xe9");
+    QCOMPARE(shown, (QStringList{QStringLiteral("Domovská složka=") + home,
+                                 QStringLiteral("Hudba=") + home + QStringLiteral("/Hudba"),
+                                 QStringLiteral("Plocha=") + home + QStringLiteral("/Plocha"),
+                                 QString::fromUtf8("Caf\uFFFD=") + cafe,
+                                 QStringLiteral("Projekty=") + root.path() +
+                                     QStringLiteral("/elsewhere/sub dir"),
+                                 QStringLiteral("Kořenová složka /=/")}));
+    // The dialog offers them, and a click enters one.
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("placesList"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), int(places.size()));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Hudba"));
+    dialog.start(home);
+    emit list->itemClicked(list->item(1));
+    QCOMPARE(dialog.folder(), home + QStringLiteral("/Hudba"));
+}
+
+void TestFileOpenDialog::removableMediaFromTheMountsTable() {
+    const QByteArray mounts =
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "/dev/sdb1 /media/eva/USB\\040DISK vfat rw,nosuid 0 0\n"
+        "/dev/sdc1 /run/media/eva/Fotky exfat rw 0 0\n"
+        "/dev/sdd1 /run/media/adam/Cizí ext4 rw 0 0\n"
+        "/dev/sr0 /media/cdrom0 iso9660 ro 0 0\n"
+        "/dev/sde1 /mnt/backup ext4 rw 0 0\n";
+    QCOMPARE(
+        platform::removableMedia(mounts, QStringLiteral("eva")),
+        (QList<QString>{QStringLiteral("/media/eva/USB DISK"),
+                        QStringLiteral("/run/media/eva/Fotky"), QStringLiteral("/media/cdrom0")}));
+}
+
+// What a screen reader says of the two combo boxes: their labels, then what they hold.
+void TestFileOpenDialog::comboBoxesAreNamedByTheirLabels() {
+    QTemporaryDir folder;
+    OpenDialog dialog(nullptr, QString(), kFilter, true);
+    dialog.start(folder.path());
+    dialog.show();
+    for (const auto& [object, name] :
+         {std::pair{"locationCombo", "Umístění"}, {"fileTypeCombo", "Soubory typu"}}) {
+        auto* combo = dialog.findChild<QComboBox*>(QLatin1String(object));
+        QVERIFY(combo);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::ComboBox);
+        QCOMPARE(face->text(QAccessible::Name), QString::fromUtf8(name));
+        QCOMPARE(face->text(QAccessible::Value), combo->currentText());
+        QVERIFY(!combo->currentText().isEmpty());
+        QCOMPARE(face->childCount(), 1);
+    }
+}
+
+void TestFileOpenDialog::centredOverItsOwnerOnTheScreen() {
+    QTemporaryDir folder;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& at : {screen.center() - QPoint(170, 170), screen.topLeft(),
+                             screen.bottomRight() - QPoint(340, 340)}) {
+        QWidget owner;
+        owner.setGeometry(QRect(at, QSize(337, 336)));
+        owner.show();
+        OpenDialog dialog(&owner, QString(), kFilter, true);
+        dialog.start(folder.path());
+        dialog.show();
+        const QRect shown = dialog.frameGeometry();
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        // Over the owner's centre, as far as the screen lets it be; the room the dialog keeps
+        // for a window manager's frame (a title bar above) may move it a little more.
+        const QPoint centre = owner.frameGeometry().center();
+        const QPoint offset = dialog.geometry().center() - centre;
+        const auto pushed = [](int middle, int length, int low, int high) {
+            return std::max({0, low - (middle - length / 2), middle + length / 2 - high});
+        };
+        QVERIFY(qAbs(offset.x()) <=
+                pushed(centre.x(), shown.width(), screen.left(), screen.right()) + 12);
+        QVERIFY(qAbs(offset.y()) <=
+                pushed(centre.y(), shown.height(), screen.top(), screen.bottom()) + 40);
+    }
 }
 
 QTEST_MAIN(TestFileOpenDialog)

@@ -102,6 +102,10 @@ public:
             s.checkable = true;
             s.checked = box->Value() == 1;
         }
+        if (info().pressed) {
+            s.checkable = true;
+            s.checked = info().pressed();
+        }
         if (info().current && info().current()) {
             s.focused = true;
             s.hotTracked = true;
@@ -306,6 +310,13 @@ void announce(Control& control, Change change) {
         case Change::Enabled: {
             QAccessible::State changed;
             changed.disabled = true;
+            QAccessibleStateChangeEvent event(widget, changed);
+            QAccessible::updateAccessibility(&event);
+            break;
+        }
+        case Change::Pressed: {
+            QAccessible::State changed;
+            changed.checked = true;
             QAccessibleStateChangeEvent event(widget, changed);
             QAccessible::updateAccessibility(&event);
             break;

@@ -25,6 +25,9 @@ struct Accessibility {
     std::function<bool()> enabled;
     // The item a menu's highlight is on.
     std::function<bool()> current;
+    // A button whose command is in effect (play while playing): read as a toggle button that
+    // is pressed.
+    std::function<bool()> pressed;
     // Actions; each runs from the event loop, never inside the caller's request.
     std::function<void()> press;
     std::function<void()> increase;
@@ -41,7 +44,7 @@ void announceCurrent(Control& control);
 
 // What changed about a control that assistive technology is told of (a screen reader speaks
 // a change of the control's name, description or value, or of its state).
-enum class Change { Name, Description, Enabled, Value };
+enum class Change { Name, Description, Enabled, Value, Pressed };
 void announce(Control& control, Change change);
 
 // Makes Qt's accessibility ask the controls and windows for their Accessibility; the

@@ -21,9 +21,13 @@ QCursor handCursor() {
     return QCursor(hand.pixmap(screen ? screen->devicePixelRatio() : 1.0), 12, 1);
 }
 
+constexpr qint64 kAnnounceEveryMs = 1000;
+
 }  // namespace
 
 ProgressBar::ProgressBar(ControlContainer container) : Control(container) {
+    announceLater_.setSingleShot(true);
+    connect(&announceLater_, &QTimer::timeout, this, [this] { announceValue(); });
     setCursor(handCursor());
     // The bar paints every pixel of itself: nothing beneath it is painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -56,11 +60,29 @@ bool ProgressBar::setValue(float value) {
         return true;
     value_ = value;
     filled_.set(filledPixels());
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, double(value_));
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (!QAccessible::isActive() || announceLater_.isActive())
+        return true;
+    const qint64 since = sinceAnnounced_.isValid() ? sinceAnnounced_.elapsed() : kAnnounceEveryMs;
+    if (since >= kAnnounceEveryMs)
+        announceValue();
+    else
+        announceLater_.start(int(kAnnounceEveryMs - since));
     return true;
+}
+
+void ProgressBar::announceValueNow() {
+    if (QAccessible::isActive())
+        announceValue();
+}
+
+void ProgressBar::announceValue() {
+    announceLater_.stop();
+    if (value_ == announced_ && sinceAnnounced_.isValid())
+        return;
+    announced_ = value_;
+    sinceAnnounced_.start();
+    QAccessibleValueChangeEvent changed(this, double(value_));
+    QAccessible::updateAccessibility(&changed);
 }
 
 int ProgressBar::filledPixels() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <array>
 
 #include "platform/controls/Control.h"
@@ -20,6 +22,10 @@ public:
     bool setMin(float min);
     bool setMax(float max);
     bool setValue(float value);
+    // Assistive technology hears of a new value at most once a second (the bar follows the
+    // position ten times a second while playing); the last one is told when that second is
+    // up. A jump (a seek) is told at once.
+    void announceValueNow();
     // The value changes many times a minute: its changes are drawn as cheaply as the window
     // system allows.
     void setChangingOften() { Control::setChangingOften(); }
@@ -32,6 +38,7 @@ private:
     void renderLooks(qreal ratio);
 
     int filledPixels() const;
+    void announceValue();
 
     // The bar empty and full, drawn once at the device's pixel ratio: a paint shows the full
     // one up to the value and the empty one beyond it.
@@ -41,6 +48,9 @@ private:
     float min_ = 0;
     float max_ = 100;
     float value_ = 0;
+    float announced_ = 0;  // the value assistive technology last heard of
+    QElapsedTimer sinceAnnounced_;
+    QTimer announceLater_;
     // What the bar shows of the value: the pixels of the track filled. The bar advances a
     // pixel every few seconds; most changes of the value show nothing new.
     Shown<int> filled_{*this, 0};

@@ -22,6 +22,7 @@
 
 #include "platform/Log.h"
 #include "platform/controls/QtTerms.h"
+#include "platform/filedialog/FileOpenDialog.h"
 #include "platform/files/InstallLayout.h"
 
 namespace platform {
@@ -108,7 +109,7 @@ void processEvents() {
 }
 
 bool modalWindowOpen() {
-    return QApplication::activeModalWidget() != nullptr;
+    return QApplication::activeModalWidget() != nullptr || desktopFileDialogOpen();
 }
 
 namespace {

@@ -21,7 +21,8 @@ void setUpApplication();
 
 // Runs every pending window event once.
 void processEvents();
-// Whether a modal dialog or message box is waiting for the user.
+// Whether a modal dialog or message box is waiting for the user (the desktop's file dialog
+// too).
 bool modalWindowOpen();
 
 Twips screenWidth();

@@ -62,7 +62,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
             case EntryColumn::Name:
                 return shown->shown;
             case EntryColumn::Size:
-                if (shown->folder)
+                if (shown->folder || shown->brokenLink)
                     return QString();
                 return locale_.formattedDataSize(shown->size, 1,
                                                  QLocale::DataSizeTraditionalFormat);

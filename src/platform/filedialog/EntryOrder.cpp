@@ -18,6 +18,8 @@ QCollator makeNameCollator() {
 QString entryType(const ListedEntry& entry) {
     if (entry.folder)
         return QStringLiteral("Složka");
+    if (entry.brokenLink)
+        return QStringLiteral("Nefunkční odkaz");
     const QString suffix = suffixOf(entry.shown);
     if (suffix.isEmpty())
         return QStringLiteral("Soubor");

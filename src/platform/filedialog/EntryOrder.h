@@ -14,7 +14,7 @@ namespace platform {
 enum class EntryColumn { Name, Size, Type, Modified };
 constexpr int kEntryColumns = 4;
 
-// The type shown for an entry: its kind, for a file by its suffix.
+// The type shown for an entry: its kind, for a file by its suffix; a link to nothing says so.
 QString entryType(const ListedEntry& entry);
 
 // The collator the names are sorted by: as people read them (letter case aside, "track 2"

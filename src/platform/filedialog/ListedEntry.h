@@ -13,6 +13,8 @@ struct ListedEntry {
     QString name;   // the name's bytes in the lossless form of pathFromNative
     QString shown;  // the name as shown: undecodable bytes as U+FFFD
     bool folder = false;
+    bool hidden = false;      // the name starts with a dot
+    bool brokenLink = false;  // a symbolic link to nothing: its target is gone
     qint64 size = 0;
     qint64 modified = 0;  // seconds since the epoch
 };

@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStringListModel>
@@ -20,9 +22,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/filedialog/EntryModel.h"
 #include "platform/filedialog/FolderLister.h"
+#include "platform/filedialog/NamedComboBox.h"
 #include "platform/filedialog/Places.h"
+#include "platform/filedialog/StartFolder.h"
 #include "platform/filedialog/TypedPath.h"
 #include "platform/files/FileStatus.h"
 #include "platform/media/NativePath.h"
@@ -31,6 +37,8 @@ namespace platform {
 
 namespace {
 
+constexpr QSize kPreferredSize(760, 480);
+
 QString parentOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
@@ -38,18 +46,6 @@ QString parentOf(const QString& path) {
 
 QString childOf(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString homeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (home.startsWith('/'))
-        return pathFromNative(home);
-    return QDir::homePath();
-}
-
-QString workingFolder() {
-    const QString current = currentFolder();
-    return current.isEmpty() ? homeFolder() : current;
 }
 
 }  // namespace
@@ -62,9 +58,10 @@ OpenDialog::OpenDialog(QWidget* parent, const QString& title, const QString& fil
       model_(new EntryModel(this)),
       lister_(new FolderLister(this)) {
     setWindowTitle(title);
-    setModal(true);
+    setWindowModality(Qt::WindowModal);
     buildWidgets();
     connect(lister_, &FolderLister::listed, this, &OpenDialog::takeListing);
+    connect(lister_, &FolderLister::progressed, this, &OpenDialog::takeProgress);
 }
 
 OpenDialog::~OpenDialog() {
@@ -86,7 +83,7 @@ void OpenDialog::buildWidgets() {
     homeButton->setAccessibleName(QStringLiteral("Domovská složka"));
     connect(homeButton, &QToolButton::clicked, this, [this] { enterFolder(home_); });
 
-    location_ = new QComboBox(this);
+    location_ = new NamedComboBox(this);
     location_->setObjectName(QStringLiteral("locationCombo"));
     location_->setAccessibleName(QStringLiteral("Umístění"));
     location_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -162,7 +159,7 @@ void OpenDialog::buildWidgets() {
     auto* nameLabel = new QLabel(QStringLiteral("&Název souboru:"), this);
     nameLabel->setBuddy(name_);
 
-    types_ = new QComboBox(this);
+    types_ = new NamedComboBox(this);
     types_->setObjectName(QStringLiteral("fileTypeCombo"));
     types_->setAccessibleName(QStringLiteral("Soubory typu"));
     for (const NameFilter& choice : filters_)
@@ -209,37 +206,39 @@ void OpenDialog::buildWidgets() {
 
     auto* up = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     connect(up, &QShortcut::activated, this, &OpenDialog::goToParent);
+    auto* hidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(hidden, &QShortcut::activated, this, [this] { setHiddenShown(!hiddenShown_); });
 
     setTabOrder(name_, types_);
-    resize(760, 480);
+    resize(kPreferredSize);
     name_->setFocus();
 }
 
 void OpenDialog::start(const QString& initial) {
-    QString path = initial.isEmpty() ? workingFolder() : initial;
-    if (!path.startsWith(QLatin1Char('/')))
-        path = childOf(workingFolder(), path);
-    path = typedPath(path, QStringLiteral("/"), home_, {});  // "." and ".." resolved
-    if (pathExists(path) && !isFolder(path)) {
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        name_->setText(displayPath(name));
+    const DialogStart start = dialogStart(initial);
+    enterFolder(start.folder);
+    if (!start.selected.isEmpty()) {
+        name_->setText(displayPath(start.selected));
         name_->selectAll();  // typing replaces it
-        enterFolder(parentOf(path));
-        toSelect_ = name;
-        return;
+        toSelect_ = start.selected;
     }
-    while (path != QLatin1String("/") && !isFolder(path))
-        path = parentOf(path);
-    enterFolder(isFolder(path) ? path : home_);
 }
 
 void OpenDialog::enterFolder(const QString& folder) {
     folder_ = folder.size() > 1 && folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
     toSelect_.clear();
     tell(QString());
+    loadingTold_ = false;
     model_->setEntries({});
     showLocation();
     requestListing(true);
+}
+
+void OpenDialog::setHiddenShown(bool shown) {
+    if (shown == hiddenShown_)
+        return;
+    hiddenShown_ = shown;
+    requestListing(false);
 }
 
 void OpenDialog::requestListing(bool read) {
@@ -251,7 +250,25 @@ void OpenDialog::requestListing(bool read) {
     request.column = column_;
     request.order = order_;
     request.read = read;
+    request.hidden = hiddenShown_;
     lister_->list(std::move(request));
+}
+
+void OpenDialog::takeProgress(const QByteArray& folder, ListedEntries first, qsizetype read) {
+    if (folder != nativePath(folder_))
+        return;
+    if (first) {
+        model_->setEntries(std::move(first));
+        if (!toSelect_.isEmpty())
+            selectRow(model_->rowOfName(toSelect_));
+    }
+    // The count is for the eye; a screen reader hears only that the folder is being read.
+    const QString reading = QStringLiteral("Načítá se obsah složky…");
+    if (!loadingTold_)
+        tell(reading);
+    note_->setText(QStringLiteral("%1 (%2 položek)")
+                       .arg(reading, QLocale(QLocale::Czech).toString(qint64(read))));
+    loadingTold_ = true;
 }
 
 void OpenDialog::takeListing(const QByteArray& folder, ListedEntries entries, bool readable) {
@@ -266,6 +283,9 @@ void OpenDialog::takeListing(const QByteArray& folder, ListedEntries entries, bo
     model_->setEntries(std::move(entries));
     if (!readable)
         tell(QStringLiteral("Obsah této složky nelze přečíst."));
+    else if (loadingTold_)
+        tell(QString());
+    loadingTold_ = false;
     if (!keep.isEmpty())
         selectRow(model_->rowOfName(keep));
     toSelect_.clear();
@@ -298,6 +318,10 @@ void OpenDialog::activateRow(int row) {
     if (entry->folder) {
         name_->clear();
         enterFolder(path);
+        return;
+    }
+    if (entry->brokenLink) {
+        tell(QStringLiteral("Odkaz „%1“ vede na soubor, který neexistuje.").arg(entry->shown));
         return;
     }
     chosen_ = path;
@@ -386,7 +410,33 @@ void OpenDialog::tell(const QString& note) {
 
 void OpenDialog::showEvent(QShowEvent* event) {
     popupBefore_ = QApplication::activePopupWidget();
+    if (!event->spontaneous())
+        placeOverOwner();
     QDialog::showEvent(event);
+}
+
+// Centred over the owner's window and wholly on its screen, frame included: at a large scale
+// the dialog shrinks to the screen rather than reaching past it, its buttons out of reach.
+void OpenDialog::placeOverOwner() {
+    // The window manager's frame is not known before the dialog is mapped; this much is kept
+    // for a title bar and borders.
+    const QMargins frame(6, 30, 6, 6);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = kPreferredSize.boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(room);
+    resize(size);
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center()
+                                                 : available.center());
+    outer.moveLeft(std::clamp(outer.left(), available.left(),
+                              std::max(available.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height())));
+    move(outer.topLeft());
 }
 
 // Return on a name while the name completion list is open ends the dialog with the list

@@ -41,6 +41,9 @@ public:
     // Acts on the name field's text as Return in it does: opens the file it names, or enters
     // the folder it names.
     void openTyped(const QString& text);
+    // Hidden entries (a leading dot) listed too; Ctrl+H switches.
+    void setHiddenShown(bool shown);
+    bool hiddenShown() const { return hiddenShown_; }
     // The file chosen, once the dialog was accepted.
     QString chosenPath() const { return chosen_; }
 
@@ -54,8 +57,10 @@ protected:
 
 private:
     void buildWidgets();
+    void placeOverOwner();
     void requestListing(bool read);
     void takeListing(const QByteArray& folder, ListedEntries entries, bool readable);
+    void takeProgress(const QByteArray& folder, ListedEntries first, qsizetype read);
     void activateRow(int row);
     void goToParent();
     void showLocation();
@@ -75,6 +80,8 @@ private:
     EntryColumn column_ = EntryColumn::Name;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool selecting_ = false;  // the program, not the user, moves the selection
+    bool hiddenShown_ = false;
+    bool loadingTold_ = false;  // the note tells how far a big folder is read
 
     EntryModel* model_;
     FolderLister* lister_;

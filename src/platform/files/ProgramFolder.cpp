@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
-#include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -42,17 +41,6 @@ QString programFolder() {
     if (!target.startsWith('/') || slash < 0)
         return folderFromQt(QStringLiteral("not a path"));
     return pathFromNative(slash == 0 ? QByteArray("/") : target.left(slash));
-}
-
-QString programFileSystemRoot() {
-    // Qt reads the mount table by names it can encode; a mount point whose name is not
-    // UTF-8 is as rare as it gets, so the nearest folder above with a clean name will do.
-    QString folder = programFolder();
-    while (hasUndecodableBytes(folder) && folder.lastIndexOf(u'/') > 0)
-        folder.truncate(folder.lastIndexOf(u'/'));
-    if (hasUndecodableBytes(folder))
-        folder = QStringLiteral("/");
-    return QStorageInfo(folder).rootPath();
 }
 
 }  // namespace platform

@@ -10,7 +10,4 @@ namespace platform {
 // to Qt's answer where the system does not tell (no /proc).
 QString programFolder();
 
-// The root of the file system that holds programFolder().
-QString programFileSystemRoot();
-
 }  // namespace platform
