@@ -90,15 +90,17 @@ class HarnessError(AssertionError):
     """Something the harness waited for did not happen in time."""
 
 
-def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message="condition"):
-    """Polls predicate until it returns a true value, which is returned."""
+def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message="condition", seen=None):
+    """Polls predicate until it returns a true value, which is returned. On a timeout the
+    error says what was waited for and, where seen() is given, what it says was seen."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout:.0f} s waiting for {message}")
+            saw = f"; saw {seen()}" if seen else ""
+            raise HarnessError(f"timed out after {timeout:.0f} s waiting for {message}{saw}")
         time.sleep(interval)
 
 
