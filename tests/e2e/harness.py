@@ -67,8 +67,7 @@ MENU_ITEMS = {
 }
 
 DEFAULT_TIMEOUT = float(os.environ.get("MELODECK_E2E_TIMEOUT", "20"))
-# The start of the line a helper program's retry leaves on stderr; scripts/test.sh lists the
-# tests whose output has it.
+# The start of the line a helper program's retry leaves on stderr.
 RETRY_MARK = "e2e-retry:"
 # Programs that carry a request to the player: their failure is the player's answer, never
 # retried (a retry could hide a request the player dropped).
@@ -122,6 +121,15 @@ def settle(read, expected, timeout=DEFAULT_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def _say_retry(text):
+    """On stderr, and in the file MELODECK_E2E_RETRIES names (scripts/test.sh lists it)."""
+    print(f"{RETRY_MARK} {text}", file=sys.stderr, flush=True)
+    listing = os.environ.get("MELODECK_E2E_RETRIES")
+    if listing:
+        with open(listing, "a", encoding="utf-8") as f:
+            f.write(f"{sys.argv[-1]}: {text.splitlines()[0] if text else text}\n")
+
+
 def run_tool(argv, env=None, timeout=DEFAULT_TIMEOUT, input=None, stdout=None, attempts=3):
     """Runs a helper program (an X client, a converter) and returns its CompletedProcess.
     On a busy machine such a program can fail once (the X server slow to answer, a time
@@ -131,8 +139,7 @@ def run_tool(argv, env=None, timeout=DEFAULT_TIMEOUT, input=None, stdout=None, a
     failures = []
     for attempt in range(attempts):
         if attempt:
-            print(f"{RETRY_MARK} {argv[0]} failed ({failures[-1]}); attempt {attempt + 1} of {attempts}",
-                  file=sys.stderr, flush=True)
+            _say_retry(f"{argv[0]} failed ({failures[-1]}); attempt {attempt + 1} of {attempts}")
             time.sleep(0.2 * attempt)  # a moment for the machine, not a wait for an event
         try:
             result = subprocess.run(argv, env=env, timeout=timeout, input=input,
