@@ -26,14 +26,6 @@ def playerctl(session, *args):
     return session.x("playerctl", "--player=melodeck", *args, check=False).strip()
 
 
-def bus_owner_pid(session, name):
-    out = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                    "string:" + name, check=False)
-    match = re.search(r"uint32 (\d+)", out)
-    return int(match.group(1)) if match else None
-
-
 def main_windows(session):
     return [w for w in session.find_windows(name=f"^{re.escape(h.TITLE)}$")
             if session.geometry(w)[2:] == h.WINDOW_SIZE]
@@ -43,7 +35,7 @@ class SingleInstanceTest(unittest.TestCase):
     def start_first(self, session, **kwargs):
         player = session.start_player(**kwargs)
         player.window()
-        h.wait_until(lambda: bus_owner_pid(session, NAME) == player.pid, message="the player's name")
+        session.wait_for_bus_name(NAME, player)
         return player
 
     def launch(self, session, args=(), cwd=None, env=None):
@@ -76,7 +68,7 @@ class SingleInstanceTest(unittest.TestCase):
                 shutil.copy(fixture("czech-30s.mp3"), playing)
                 first.start(args=[playing])
                 window = first.window()
-                h.wait_until(lambda: bus_owner_pid(session, NAME) == first.pid, message="the player's name")
+                session.wait_for_bus_name(NAME, first)
                 h.wait_until(lambda: playerctl(session, "status") == "Playing", message="the first file playing")
 
                 music = os.path.join(session.tmp, "music")
@@ -122,7 +114,7 @@ class SingleInstanceTest(unittest.TestCase):
             second.start(args=["--new-instance"])
             second.window()
             self.assertEqual(len(main_windows(session)), 2)
-            self.assertEqual(bus_owner_pid(session, NAME), first.pid)
+            self.assertEqual(session.bus_owner_pid(NAME), first.pid)
             for player in (second, first):
                 player.terminate()
                 self.assertEqual(player.wait_exit(), 0, player.output())
@@ -139,7 +131,7 @@ class SingleInstanceTest(unittest.TestCase):
                 took = time.monotonic() - started
                 print(f"\n  the launch beside a stopped player showed its window after {took:.3f} s")
                 # The new player serves the later launches now.
-                self.assertEqual(bus_owner_pid(session, NAME), later.pid)
+                self.assertEqual(session.bus_owner_pid(NAME), later.pid)
                 self.launch(session)
                 self.assertTrue(later.running())
             finally:

@@ -95,8 +95,11 @@ class Weston:
         # Out of the way first: its cursor covers none of the desktop shell's background,
         # which shows that weston is up and reading its input.
         session.move_pointer(width - 1, height - 1)
-        h.wait_until(lambda: session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0) == BACKGROUND,
-                     message="weston's background on the screen")
+        def centre():
+            return session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0)
+
+        h.wait_until(lambda: centre() == BACKGROUND, message="weston's background on the screen",
+                     seen=lambda: f"the screen's centre {centre()}")
         session.move_pointer(0, 0)
         session.move_pointer(width - 1, height - 1)
         for x, y in ((width // 2, height // 2), (width - 1, height - 1)):
@@ -182,7 +185,9 @@ class Weston:
         return found
 
     def wait_toplevel(self, title):
-        return h.wait_until(lambda: self.toplevel(title), message=f"a Wayland window titled {title!r}")
+        return h.wait_until(lambda: self.toplevel(title), message=f"a Wayland window titled {title!r}",
+                            seen=lambda: "the titles " + ", ".join(
+                                m.args[0] for m in self.messages() if m.name == "set_title"))
 
     def requests(self, client, name, interface=None):
         return [m for m in self.messages() if m.client == client and m.direction == "rq"
