@@ -17,6 +17,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -68,6 +69,11 @@ MENU_ITEMS = {
 PRIVATE_BUS_CONFIG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                   "private-bus.conf")
 DEFAULT_TIMEOUT = float(os.environ.get("MELODECK_E2E_TIMEOUT", "20"))
+# The start of the line a helper program's retry leaves on stderr.
+RETRY_MARK = "e2e-retry:"
+# Programs that carry a request to the player: their failure is the player's answer, never
+# retried (a retry could hide a request the player dropped).
+PLAYER_TOOLS = {"playerctl", "dbus-send"}
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -92,15 +98,17 @@ class HarnessError(AssertionError):
     """Something the harness waited for did not happen in time."""
 
 
-def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message="condition"):
-    """Polls predicate until it returns a true value, which is returned."""
+def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message="condition", seen=None):
+    """Polls predicate until it returns a true value, which is returned. On a timeout the
+    error says what was waited for and, where seen() is given, what it says was seen."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout:.0f} s waiting for {message}")
+            saw = f"; saw {seen()}" if seen else ""
+            raise HarnessError(f"timed out after {timeout:.0f} s waiting for {message}{saw}")
         time.sleep(interval)
 
 
@@ -115,14 +123,25 @@ def settle(read, expected, timeout=DEFAULT_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def _say_retry(text):
+    """On stderr, and in the file MELODECK_E2E_RETRIES names (scripts/test.sh lists it)."""
+    print(f"{RETRY_MARK} {text}", file=sys.stderr, flush=True)
+    listing = os.environ.get("MELODECK_E2E_RETRIES")
+    if listing:
+        with open(listing, "a", encoding="utf-8") as f:
+            f.write(f"{sys.argv[-1]}: {text.splitlines()[0] if text else text}\n")
+
+
 def run_tool(argv, env=None, timeout=DEFAULT_TIMEOUT, input=None, stdout=None, attempts=3):
     """Runs a helper program (an X client, a converter) and returns its CompletedProcess.
     On a busy machine such a program can fail once (the X server slow to answer, a time
-    limit hit), so a failure is retried; when every attempt fails, the error names the
-    program and gives each attempt's exit status and standard error output."""
+    limit hit), so a failure is retried, and every retry is said on stderr (RETRY_MARK), also
+    when a later attempt succeeds; when every attempt fails, the error names the program and
+    gives each attempt's exit status and standard error output."""
     failures = []
     for attempt in range(attempts):
         if attempt:
+            _say_retry(f"{argv[0]} failed ({failures[-1]}); attempt {attempt + 1} of {attempts}")
             time.sleep(0.2 * attempt)  # a moment for the machine, not a wait for an event
         try:
             result = subprocess.run(argv, env=env, timeout=timeout, input=input,
@@ -583,7 +602,8 @@ class Session:
         failure is retried and then raised with the client's error output; without it, the
         caller takes whatever one run gives (an empty answer for a failure)."""
         if check:
-            result = run_tool(argv, env=self.env(), timeout=timeout, input=input)
+            attempts = 1 if os.path.basename(argv[0]) in PLAYER_TOOLS else 3
+            result = run_tool(argv, env=self.env(), timeout=timeout, input=input, attempts=attempts)
         else:
             try:
                 result = subprocess.run(argv, env=self.env(), capture_output=True, timeout=timeout,
@@ -594,6 +614,19 @@ class Session:
 
     def xdotool(self, *args, check=True):
         return self.x("xdotool", *map(str, args), check=check)
+
+    def bus_owner_pid(self, name):
+        """The process that owns a name on the session bus, or None."""
+        out = self.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                     "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                     "string:" + name, check=False)
+        match = re.search(r"uint32 (\d+)", out)
+        return int(match.group(1)) if match else None
+
+    def wait_for_bus_name(self, name, player):
+        """Waits until the player owns the name on the session bus."""
+        wait_until(lambda: self.bus_owner_pid(name) == player.pid, message=f"the player owning {name}",
+                   seen=lambda: f"its owner {self.bus_owner_pid(name)}, the player {player.pid}")
 
     # Windows ---------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@ import harness as h
 
 QT_ONLY = {"MELODECK_NO_SERVER_DRAWING": "1"}
 FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
+MPRIS_NAME = "org.mpris.MediaPlayer2.melodeck"
 # 200 seconds: the bar moves a pixel about every 0.8 s, so each of its pictures stays on the
 # screen long enough for every run to see it.
 LONG_FILE = "long-200s.mp3"
@@ -291,9 +292,11 @@ class ClockCellsTest(unittest.TestCase):
         requests = DrawingRequests(session, window) if expected is not None else None
         region = screen_region(player, h.POSITION_LABEL)
         ctl = ["playerctl", "--player=melodeck"]
-        # Asked again until the player, which may not be on the bus yet, says it paused.
-        h.wait_until(lambda: session.x(*ctl, "pause", check=False) is not None and session.x(
-            *ctl, "status", check=False).strip() == "Paused", message="the player paused")
+        # Asked once, when this player has its name on the bus.
+        session.wait_for_bus_name(MPRIS_NAME, player)
+        session.x(*ctl, "pause")
+        h.wait_until(lambda: session.x(*ctl, "status", check=False).strip() == "Paused",
+                     message="the player paused")
         pictures, sent = [], []
         shown = reader.grab(region).pixels
         for step in self.STEPS:
@@ -404,6 +407,7 @@ class UnseenTest(unittest.TestCase):
                     time.sleep(0.5)
                     return before if session.grab(region).pixels == before else None
 
+                session.wait_for_bus_name(MPRIS_NAME, player)
                 session.x("playerctl", "--player=melodeck", "pause")
                 seek(100)
                 at_100 = h.wait_until(still_clock, message="the clock standing at 1:40")

@@ -10,7 +10,7 @@ import unittest
 
 import harness as h
 from test_command_line import fixture
-from test_single_instance import NAME, bus_owner_pid, file_uri, playerctl
+from test_single_instance import NAME, file_uri, playerctl
 
 
 def opens_of(log, path):
@@ -36,7 +36,7 @@ class FileOpensTest(unittest.TestCase):
                 # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
                 env=session.env({**first.extra_env, "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1"}),
                 cwd=first.folder)
-            player_pid = h.wait_until(lambda: bus_owner_pid(session, NAME), message="the player's name")
+            player_pid = h.wait_until(lambda: session.bus_owner_pid(NAME), message="the player's name")
 
             def art():
                 return playerctl(session, "metadata", "mpris:artUrl")

@@ -28,14 +28,6 @@ def playerctl(session, *args):
     return session.x("playerctl", "--player=melodeck", *args, check=False).strip()
 
 
-def bus_owner_pid(session, name):
-    out = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                    "string:" + name, check=False)
-    match = re.search(r"uint32 (\d+)", out)
-    return int(match.group(1)) if match else None
-
-
 def main_windows(session):
     return [w for w in session.find_windows(name=f"^{re.escape(h.TITLE)}$")
             if session.geometry(w)[2:] == h.WINDOW_SIZE]
@@ -45,7 +37,7 @@ class SingleInstanceTest(unittest.TestCase):
     def start_first(self, session, **kwargs):
         player = session.start_player(**kwargs)
         player.window()
-        h.wait_until(lambda: bus_owner_pid(session, NAME) == player.pid, message="the player's name")
+        session.wait_for_bus_name(NAME, player)
         return player
 
     def launch(self, session, args=(), cwd=None, env=None):
@@ -78,7 +70,7 @@ class SingleInstanceTest(unittest.TestCase):
                 shutil.copy(fixture("czech-30s.mp3"), playing)
                 first.start(args=[playing])
                 window = first.window()
-                h.wait_until(lambda: bus_owner_pid(session, NAME) == first.pid, message="the player's name")
+                session.wait_for_bus_name(NAME, first)
                 h.wait_until(lambda: playerctl(session, "status") == "Playing", message="the first file playing")
 
                 music = os.path.join(session.tmp, "music")
@@ -124,7 +116,7 @@ class SingleInstanceTest(unittest.TestCase):
             second.start(args=["--new-instance"])
             second.window()
             self.assertEqual(len(main_windows(session)), 2)
-            self.assertEqual(bus_owner_pid(session, NAME), first.pid)
+            self.assertEqual(session.bus_owner_pid(NAME), first.pid)
             for player in (second, first):
                 player.terminate()
                 self.assertEqual(player.wait_exit(), 0, player.output())
@@ -136,8 +128,8 @@ class SingleInstanceTest(unittest.TestCase):
             shutil.copy(fixture("czech-30s.mp3"), hearing)
             stopped.start(args=[hearing])
             stopped.window()
-            h.wait_until(lambda: bus_owner_pid(session, NAME) == stopped.pid, message="the player's name")
-            h.wait_until(lambda: bus_owner_pid(session, MPRIS) == stopped.pid, message="the media controls' name")
+            h.wait_until(lambda: session.bus_owner_pid(NAME) == stopped.pid, message="the player's name")
+            h.wait_until(lambda: session.bus_owner_pid(MPRIS) == stopped.pid, message="the media controls' name")
             h.wait_until(lambda: playerctl(session, "status") == "Playing", message="the first file playing")
             os.kill(stopped.pid, signal.SIGSTOP)
             try:
@@ -150,8 +142,8 @@ class SingleInstanceTest(unittest.TestCase):
                 print(f"\n  the launch beside a stopped player showed its window after "
                       f"{time.monotonic() - started:.3f} s")
                 # It plays its file alone and serves the later launches now.
-                self.assertEqual(bus_owner_pid(session, NAME), later.pid)
-                h.wait_until(lambda: bus_owner_pid(session, MPRIS) == later.pid, message="its media controls")
+                self.assertEqual(session.bus_owner_pid(NAME), later.pid)
+                h.wait_until(lambda: session.bus_owner_pid(MPRIS) == later.pid, message="its media controls")
                 self.assertEqual(h.settle(lambda: playerctl(session, "metadata", "xesam:url"), file_uri(short)),
                                  file_uri(short))
                 self.assertIn("did not answer", later.output())
@@ -161,8 +153,8 @@ class SingleInstanceTest(unittest.TestCase):
                 os.kill(stopped.pid, signal.SIGCONT)
             # Running again, the first player takes its names back; a request answered after
             # the dropped one has been read past it.
-            h.wait_until(lambda: bus_owner_pid(session, NAME) == stopped.pid, message="the name taken back")
-            h.wait_until(lambda: bus_owner_pid(session, MPRIS) == stopped.pid,
+            h.wait_until(lambda: session.bus_owner_pid(NAME) == stopped.pid, message="the name taken back")
+            h.wait_until(lambda: session.bus_owner_pid(MPRIS) == stopped.pid,
                          message="the media controls' name taken back")
             self.assertEqual(playerctl(session, "metadata", "xesam:url"), file_uri(hearing))
             self.assertEqual(playerctl(session, "status"), "Playing")
@@ -186,7 +178,7 @@ class SingleInstanceTest(unittest.TestCase):
             shutil.copy(fixture("czech-30s.mp3"), playing)
             first.start(args=[playing])
             window = first.window()
-            h.wait_until(lambda: bus_owner_pid(session, NAME) == first.pid, message="the player's name")
+            h.wait_until(lambda: session.bus_owner_pid(NAME) == first.pid, message="the player's name")
             for case, (name, reason) in cases.items():
                 with self.subTest(case):
                     later = session.player()

@@ -64,41 +64,37 @@ class NestedWestonTest(unittest.TestCase):
 
     def start(self, session, **kwargs):
         self.session = session
-        # The nested compositor now and then never passes the pointer on, from its start or
-        # to a window that has just come up; a fresh compositor (and player) is tried then.
-        attempts = 6
-        for attempt in range(attempts):
-            try:
-                self.weston = wl.Weston(session, input=True, name=f"weston-{attempt}")
-            except h.HarnessError:
-                if attempt == attempts - 1:
-                    raise
-                print(f"\n  attempt {attempt + 1}: weston did not follow the pointer; again")
-                continue
-            player = session.start_player(env=self.weston.player_env(), **kwargs)
-            self.client, self.surface, self.toplevel = self.weston.wait_toplevel(h.TITLE)
-            try:
-                self.origin = self.locate()
-                return player
-            except h.HarnessError:
-                if attempt == attempts - 1:
-                    raise
-                print(f"\n  attempt {attempt + 1}: the pointer never reached the window; again")
-                player.stop()
-                self.weston.stop()
+        self.weston = wl.Weston(session, input=True)
+        player = session.start_player(env=self.weston.player_env(), **kwargs)
+        self.client, self.surface, self.toplevel = self.weston.wait_toplevel(h.TITLE)
+        self.origin = self.locate()
+        return player
 
     def focus(self):
         """The player's surface that has the pointer, or None."""
         return self.weston.pointer(self.client)
 
     def point_at(self, x, y):
-        """Moves the pointer to (x, y) of weston's screen and waits until weston has told the
-        player whether it entered or left one of its surfaces there; returns the focus."""
+        """Moves the pointer to (x, y) of weston's screen; weston then tells the player
+        whether it entered or left one of its surfaces there (see focus())."""
         self.session.move_pointer(x, y)
         # A second position a pixel away and back: weston reports motion, not positions.
         self.session.move_pointer(x + 1, y)
         self.session.move_pointer(x, y)
-        return self.focus()
+
+    def window_box(self):
+        """(left, top, right, bottom) of what is not the desktop's colour, every 4th pixel,
+        or None."""
+        width, height = h.SCREEN
+        image = self.session.grab((0, 0, width - 40, height - 40))
+        xs, ys = [], []
+        for y in range(0, image.height, 4):
+            row = image.pixels[y]
+            for x in range(0, image.width, 4):
+                if row[x] != wl.BACKGROUND:
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
     def locate(self):
         """The main window's top-left corner on weston's screen: the box of what is not
@@ -106,35 +102,33 @@ class NestedWestonTest(unittest.TestCase):
         width, height = h.SCREEN
         self.session.move_pointer(width - 1, height - 1)
 
-        def box():
-            image = self.session.grab((0, 0, width - 40, height - 40))
-            xs, ys = [], []
-            for y in range(0, image.height, 4):
-                row = image.pixels[y]
-                for x in range(0, image.width, 4):
-                    if row[x] != wl.BACKGROUND:
-                        xs.append(x)
-                        ys.append(y)
-            return (min(xs), min(ys), max(xs), max(ys)) if xs else None
-
-        h.wait_until(box, message="the player's window on weston's screen")
-
-        # The box is taken again each time: on a busy machine the first picture may hold a
-        # window still being drawn or placed.
-        def entered():
-            # The player's surface as it is now: the toolkit may make the window again as
-            # it settles (the first one seen may be gone).
+        # The window as it stands: its input region set, and the same box in two pictures
+        # (on a busy machine the first picture may hold a window still being drawn or
+        # placed). The toolkit may make its surface again as it settles, so the surface is
+        # the one that has the title now.
+        def standing():
             self.client, self.surface, self.toplevel = self.weston.toplevel(h.TITLE)
-            found = box()
-            if not found:
+            if self.weston.input_region(self.client, self.surface) is None:
                 return None
-            left, top, right, bottom = found
-            cx, cy = (left + right) // 2, (top + bottom) // 2
-            focus = self.point_at(cx, cy)
-            return (cx, cy, focus) if focus and focus[0] == self.surface else None
+            first = self.window_box()
+            return first if first and self.window_box() == first else None
 
-        # A compositor drawing in software on a busy machine can take long to answer.
-        cx, cy, focus = h.wait_until(entered, message="the pointer in the player's window")
+        left, top, right, bottom = h.wait_until(
+            standing, message="the player's window standing on weston's screen",
+            seen=lambda: f"the box {self.window_box()}, input region set: "
+                         f"{self.weston.input_region(self.client, self.surface) is not None}")
+        cx, cy = (left + right) // 2, (top + bottom) // 2
+        seen_before = len(self.weston.events(self.client, "enter", "wl_pointer"))
+        # From the far corner: one motion, which weston tells the window as an entry there.
+        self.session.move_pointer(cx, cy)
+
+        def entered():
+            enters = self.weston.events(self.client, "enter", "wl_pointer")
+            focus = self.focus()
+            return focus if len(enters) > seen_before and focus and focus[0] == self.surface else None
+
+        focus = h.wait_until(entered, message=f"the pointer at {(cx, cy)} entering the player's window",
+                             seen=lambda: f"weston's focus {self.focus()} (the window is {self.surface})")
         return round(cx - focus[1]), round(cy - focus[2])
 
     def at(self, x, y):
@@ -149,10 +143,12 @@ class NestedWestonTest(unittest.TestCase):
             self.assertIn(h.SKIN, region)
             # Over the skin the window has the pointer; over the cut-off corner, a pixel
             # inside its rectangle, weston takes it away again.
-            h.wait_until(lambda: (self.point_at(*self.at(*h.SKIN)) or ("",))[0] == self.surface,
-                         message="the pointer over the skin")
-            h.wait_until(lambda: self.point_at(*self.at(*corner)) is None,
-                         message="the pointer leaving at the corner")
+            self.point_at(*self.at(*h.SKIN))
+            h.wait_until(lambda: (self.focus() or ("",))[0] == self.surface,
+                         message="the pointer over the skin", seen=self.focus)
+            self.point_at(*self.at(*corner))
+            h.wait_until(lambda: self.focus() is None, message="the pointer leaving at the corner",
+                         seen=self.focus)
             buttons = len(self.weston.events(self.client, "button", "wl_pointer"))
             session.click(*self.at(*corner))
             # A click the player did see follows, so the corner's click has been delivered.

@@ -1,6 +1,7 @@
 """The main window on a real X server: title, size, shape, dragging, ending, two copies."""
 
 import os
+import signal
 import unittest
 
 import harness as h
@@ -82,6 +83,21 @@ class DraggingTest(unittest.TestCase):
             self.check_drag(session, player, h.SKIN, 60, 40)
             player.terminate()
             self.assertEqual(player.wait_exit(), 0)
+
+    def test_a_drag_read_late_moves_the_window_the_whole_way(self):
+        # A busy player reads the press after the pointer has moved on, or after the whole
+        # drag: the window still moves by the way from the press to the release.
+        with h.Session() as session:
+            player = session.start_player()
+            window = player.window()
+            x0, y0 = session.geometry(window)[:2]
+            os.kill(player.pid, signal.SIGSTOP)
+            try:
+                session.drag(*player.at(*h.SKIN), 70, 50)
+            finally:
+                os.kill(player.pid, signal.SIGCONT)
+            expected = (x0 + 70, y0 + 50)
+            self.assertEqual(h.settle(lambda: session.geometry(window)[:2], expected), expected)
 
     def test_a_click_without_moving_leaves_the_window_in_place(self):
         with h.Session() as session:

@@ -81,22 +81,33 @@ class Weston:
 
         h.wait_until(listening, message="weston's socket")
         if input:
-            # Weston learns where the pointer is from its motion only; out of the way, its
-            # cursor covers none of the desktop shell's background, which shows it is up.
-            session.xdotool("mousemove", width - 2, height - 2)
-            session.xdotool("mousemove", width - 1, height - 1)
-            h.wait_until(lambda: session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0) == BACKGROUND,
-                         message="weston's background on the screen")
-            # A nested weston now and then starts with a wrong idea of where its window is
-            # and then never passes the pointer on; it is found out here, before any player.
-            try:
-                for x, y in ((width // 2, height // 2), (width - 1, height - 1)):
-                    session.xdotool("mousemove", x, y)
-                    h.wait_until(lambda x=x, y=y: self.pointer_position() == (x, y),
-                                 timeout=10, message=f"weston to follow the pointer to {(x, y)}")
-            except h.HarnessError:
-                self.stop()
-                raise
+            self._take_the_pointer(width, height)
+
+    def _take_the_pointer(self, width, height):
+        """Makes weston's pointer the X server's. Weston's X11 backend learns where the
+        pointer is from an EnterNotify only and then moves its own pointer by the distance
+        between successive motion events, stopping at the screen's edges. Its window covers
+        the whole screen, so the pointer never enters it again: a pointer that moved while
+        weston was starting leaves weston's idea of it off by some distance for good. Pushed
+        into one corner and then the opposite one, the pointer meets both edges in each
+        direction, and weston's pointer ends where the server's is, whatever it was off by."""
+        session = self.session
+        # Out of the way first: its cursor covers none of the desktop shell's background,
+        # which shows that weston is up and reading its input.
+        session.move_pointer(width - 1, height - 1)
+        def centre():
+            return session.grab((width // 2, height // 2, 1, 1)).pixel(0, 0)
+
+        h.wait_until(lambda: centre() == BACKGROUND, message="weston's background on the screen",
+                     seen=lambda: f"the screen's centre {centre()}")
+        session.move_pointer(0, 0)
+        session.move_pointer(width - 1, height - 1)
+        for x, y in ((width // 2, height // 2), (width - 1, height - 1)):
+            session.move_pointer(x, y)
+            h.wait_until(lambda x=x, y=y: self.pointer_position() == (x, y),
+                         message=f"weston to follow the pointer to {(x, y)}",
+                         seen=lambda: f"weston's pointer at {self.pointer_position()}, "
+                                      f"the X server's at {session.pointer()}")
 
     def stop(self):
         h._stop_process(self.process)
@@ -174,7 +185,9 @@ class Weston:
         return found
 
     def wait_toplevel(self, title):
-        return h.wait_until(lambda: self.toplevel(title), message=f"a Wayland window titled {title!r}")
+        return h.wait_until(lambda: self.toplevel(title), message=f"a Wayland window titled {title!r}",
+                            seen=lambda: "the titles " + ", ".join(
+                                m.args[0] for m in self.messages() if m.name == "set_title"))
 
     def requests(self, client, name, interface=None):
         return [m for m in self.messages() if m.client == client and m.direction == "rq"

@@ -23,8 +23,9 @@ public:
 
     void arm(QWidget* window) {
         window_ = window;
+        origin_ = window->frameGeometry().topLeft();
+        // Where the pointer is now, in case no event tells where the press was.
         pressPos_ = QCursor::pos();
-        grabOffset_ = pressPos_ - window->frameGeometry().topLeft();
         following_ = false;
         if (!installed_) {
             qApp->installEventFilter(this);
@@ -44,6 +45,15 @@ protected:
                     return false;
                 }
                 const QPoint global = move->globalPosition().toPoint();
+                // The press as the window system reported it: a busy program reads the press
+                // after the pointer has moved on (or after the whole drag), and the pointer
+                // asked for now would lose the way travelled by then.
+                if (!following_ && !move->points().isEmpty()) {
+                    const QPointF pressed = move->points().front().globalPressPosition();
+                    if (!pressed.isNull())
+                        pressPos_ = pressed.toPoint();
+                }
+                grabOffset_ = pressPos_ - origin_;
                 if (following_) {
                     window_->move(global - grabOffset_);
                     return false;
@@ -84,6 +94,7 @@ private:
     }
 
     QPointer<QWidget> window_;
+    QPoint origin_;
     QPoint pressPos_;
     QPoint grabOffset_;
     bool following_ = false;
