@@ -16,19 +16,21 @@
 
 namespace {
 
-// A later launch in the session, taken by the running player: its file opens as a dropped
-// one does, and the window comes to the front.
+// A later launch in the session, taken by the running player: its file comes as a dropped
+// one does, and the window comes to the front. A refusal goes back to the launch.
 platform::LaunchAnswer takeLaunch(core::Program& program, const platform::LaunchRequest& launch) {
     if (program.isShutDown())
-        return platform::LaunchAnswer::Ending;
+        return {platform::LaunchAnswer::Ending, {}};
     program.frmPlayer().showActivated(launch.activation);
     if (launch.path.isEmpty())
-        return platform::LaunchAnswer::Taken;
-    // As a drop is then: the file would play behind a dialog that stays open.
-    if (platform::modalWindowOpen())
-        return platform::LaunchAnswer::Busy;
-    program.openWhenRunning(platform::pathFromNative(launch.path));
-    return platform::LaunchAnswer::Taken;
+        return {};
+    const player::OutsideOutcome outcome =
+        program.openFromOutside(platform::pathFromNative(launch.path), player::Way::Launch);
+    if (outcome.refusal == player::Refusal::Ending)
+        return {platform::LaunchAnswer::Ending, outcome.reason};
+    if (!outcome.taken())
+        return {platform::LaunchAnswer::Refused, outcome.reason};
+    return {};
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     platform::onEndRequested([&program] { program.Shutdown(); });
     program.Form_Load();
     if (!command.file.isEmpty())
-        program.openWhenRunning(command.file);
+        program.openFromOutside(command.file, player::Way::CommandLine);
     // Launches that came during start-up are newer than the command line's file: after it.
     instance.serve(
         [&program](const platform::LaunchRequest& later) { return takeLaunch(program, later); });

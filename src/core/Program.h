@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Settings.h"
+#include "player/FileFromOutside.h"
 
 namespace player {
 class PlayerModel;
@@ -39,8 +40,9 @@ public:
     void Shutdown();
     bool isShutDown() const;
 
-    // Opens a file named from outside (the command line) once the event loop runs.
-    void openWhenRunning(const QString& path);
+    // A file named from outside (the command line, a later launch): see FileFromOutside.
+    player::OutsideOutcome openFromOutside(const QString& path, player::Way way);
+    player::FileFromOutside& fromOutside() { return *fromOutside_; }
 
     // The settings file; empty until start-up finds it (a test may set it beforehand).
     QString settingsPath;
@@ -60,6 +62,7 @@ private:
     void finishShutdown();
 
     std::unique_ptr<player::PlayerModel> model_;
+    std::unique_ptr<player::FileFromOutside> fromOutside_;
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;
     std::unique_ptr<mainwindow::PlayerView> playerView_;

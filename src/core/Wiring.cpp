@@ -9,6 +9,7 @@
 #include "menu/MenuView.h"
 #include "menu/PopupMenu.h"
 #include "menu/PopupWindow.h"
+#include "player/FileFromOutside.h"
 #include "player/PlayerModel.h"
 
 namespace core {
@@ -27,6 +28,17 @@ void wireEvents(Program& program) {
         program.frmPlayer().setWindowStateValue(platform::Window::Minimized);
     };
     program.frmPopup().QueryUnload = [&program] { SaveSettings(program); };
+    auto& fromOutside = program.fromOutside();
+    program.frmPlayer().TakesFiles = [&fromOutside] { return !fromOutside.busy(); };
+    program.frmPlayer().FileDropped = [&fromOutside](const QString& path) {
+        fromOutside.open(path, player::Way::Drop);
+    };
+    fromOutside.Tell = [&playerView](const QString& text, bool dialogAfter) {
+        mainwindow::tellRefused(playerView, text, dialogAfter);
+    };
+    fromOutside.DialogStartsAt = [&program](const QString& path) {
+        program.frmPlayer().CD.InitDir = path;
+    };
     playerView.bind();
     menuView.bind();
 }

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-const QString kBusyError = QStringLiteral("org.melodeck.Instance.Error.Busy");
+const QString kRefusedError = QStringLiteral("org.melodeck.Instance.Error.Refused");
 const QString kEndingError = QStringLiteral("org.melodeck.Instance.Error.Ending");
 // The keys of the desktop's usual platform data for an activation.
 const QString kStartupIdKey = QStringLiteral("desktop-startup-id");
@@ -52,16 +52,13 @@ public slots:
     }
 
 private:
-    void answer(const QDBusMessage& message, LaunchAnswer answer) {
-        if (answer == LaunchAnswer::Taken)
+    void answer(const QDBusMessage& message, const LaunchAnswer& answer) {
+        if (answer.kind == LaunchAnswer::Taken)
             return;
         message.setDelayedReply(true);
-        connection_.send(
-            answer == LaunchAnswer::Busy
-                ? message.createErrorReply(kBusyError,
-                                           QStringLiteral("běžící přehrávač čeká na odpověď "
-                                                          "v dialogu, soubor se neotevřel"))
-                : message.createErrorReply(kEndingError, QStringLiteral("přehrávač končí")));
+        connection_.send(answer.kind == LaunchAnswer::Refused
+                             ? message.createErrorReply(kRefusedError, answer.reason)
+                             : message.createErrorReply(kEndingError, answer.reason));
     }
 
     InstanceHandoff& owner_;
@@ -125,7 +122,7 @@ bool InstanceHandoff::handOver(QDBusConnection& connection, const LaunchRequest&
     const QDBusMessage reply = connection.call(call, QDBus::Block, kAnswerMilliseconds);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == kBusyError) {
+    if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == kRefusedError) {
         refusal_ = reply.errorMessage();
         return true;
     }
@@ -151,11 +148,11 @@ void InstanceHandoff::withdraw() {
 
 LaunchAnswer InstanceHandoff::take(const LaunchRequest& request) {
     if (!serving_)
-        return LaunchAnswer::Ending;
+        return {LaunchAnswer::Ending, {}};
     if (!handler_) {
         // Start-up is still running; the request is carried out once it is done.
         waiting_.push_back(request);
-        return LaunchAnswer::Taken;
+        return {};
     }
     return handler_(request);
 }

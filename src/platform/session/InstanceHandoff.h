@@ -22,10 +22,14 @@ struct LaunchRequest {
 };
 
 // How the running player takes a request.
-enum class LaunchAnswer {
-    Taken,
-    Busy,    // a dialog of the player waits for an answer; the file is not opened
-    Ending,  // the player is ending: the launch runs a player of its own
+struct LaunchAnswer {
+    enum Kind {
+        Taken,
+        Refused,  // the file is not opened (see reason): the launch says why and ends
+        Ending,   // the player is ending: the launch runs a player of its own
+    };
+    Kind kind = Taken;
+    QString reason;
 };
 
 class InstanceHandoff : public QObject {

@@ -7,7 +7,6 @@
 #include <QDBusObjectPath>
 #include <QRegularExpression>
 #include <QUrl>
-#include <climits>
 #include <tuple>
 
 #include "platform/files/LocalFileUrl.h"
@@ -18,10 +17,6 @@ namespace platform {
 namespace {
 
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-// The longest file: URI that can name a path the system takes: "file://", a host name and
-// every byte of a path of PATH_MAX bytes percent-escaped. A longer one is refused before it is
-// parsed (and never echoed back).
-constexpr qsizetype kMaxFileUriLength = 7 + HOST_NAME_MAX + 3 * PATH_MAX;
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -150,9 +145,8 @@ public slots:
         request([&] { handler_.setPosition(TrackId.path(), Position); });
     }
     void OpenUri(const QString& Uri, const QDBusMessage& message) {
-        QString refusal = QStringLiteral("The URI is longer than any file path can be.");
-        if (Uri.size() <= kMaxFileUriLength)
-            request([&] { refusal = handler_.openUri(Uri); });
+        QString refusal;
+        request([&] { refusal = handler_.openUri(Uri); });
         if (refusal.isEmpty())
             return;
         message.setDelayedReply(true);

@@ -1,0 +1,117 @@
+#include "player/FileFromOutside.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include "platform/Log.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/FileStatus.h"
+#include "platform/media/NativePath.h"
+#include "player/PlayerModel.h"
+
+namespace player {
+
+namespace {
+
+// Why the file cannot be played; none when it can.
+std::optional<Refusal> refusalOf(const QString& path) {
+    switch (PlayerModel::checkFile(path)) {
+        case OpenResult::Played:
+        case OpenResult::Refused:
+            return std::nullopt;
+        case OpenResult::NotMp3:
+            return Refusal::NotMp3;
+        case OpenResult::Unreadable:
+            break;
+    }
+    if (!platform::pathExists(path))
+        return Refusal::Missing;
+    if (!platform::isRegularFile(path))
+        return Refusal::NotRegular;
+    return Refusal::Unreadable;
+}
+
+// The box names the file; the caller gets the whole path.
+QString boxText(const QString& path, Refusal why) {
+    return QStringLiteral("Soubor „%1“:\r\n")
+               .arg(platform::displayPath(QFileInfo(path).fileName())) +
+           refusalText(why);
+}
+
+}  // namespace
+
+FileFromOutside::FileFromOutside(PlayerModel& model) : model_(model) {}
+
+FileFromOutside::~FileFromOutside() = default;
+
+bool FileFromOutside::busy() const {
+    return platform::modalWindowOpen();
+}
+
+OutsideOutcome FileFromOutside::refused(Refusal why, const QString& path) {
+    if (!refusalOfFile(why) || path.isEmpty())
+        return {why, refusalText(why)};
+    return {why,
+            QStringLiteral("Soubor „%1“: ").arg(platform::displayPath(path)) + refusalText(why)};
+}
+
+OutsideOutcome FileFromOutside::open(const QString& path, Way way) {
+    if (model_.ended())
+        return refused(Refusal::Ending);
+    if (busy())
+        return refused(Refusal::Busy);
+    if (const std::optional<Refusal> why = refusalOf(path)) {
+        if (way != Way::MediaControls) {
+            QTimer::singleShot(0, &context_, [this, path, why = *why] {
+                if (!model_.ended())
+                    tell(path, why);
+            });
+        }
+        return refused(*why, path);
+    }
+    const quint64 serial = ++latest_;
+    QTimer::singleShot(0, &context_, [this, path, way, serial] {
+        if (serial == latest_ && !model_.ended())
+            carryOut(path, way);
+    });
+    return {};
+}
+
+void FileFromOutside::carryOut(const QString& path, Way way) {
+    // A dialog opened between the answer and now (in the same turn of the event loop).
+    if (busy()) {
+        qCWarning(platform::log::files)
+            << "not opened, a dialog opened first:" << platform::displayPath(path);
+        return;
+    }
+    const bool hadFile = model_.fileLoaded();
+    const OpenResult result = model_.openFromOutside(path);
+    if (result == OpenResult::Played || !hadFile) {
+        if (DialogStartsAt)
+            DialogStartsAt(path);
+    }
+    // Changed since it was checked.
+    if (result != OpenResult::Played && result != OpenResult::Refused && way != Way::MediaControls)
+        show(path, refusalOf(path).value_or(Refusal::Unreadable), !hadFile);
+}
+
+void FileFromOutside::tell(const QString& path, Refusal why) {
+    // With nothing loaded the refusal is a refused choice of the dialog: the window takes its
+    // no-file look, and the dialog comes next where this file is.
+    const bool hadFile = model_.fileLoaded();
+    if (!hadFile) {
+        const bool played = model_.open(path) == OpenResult::Played;
+        if (DialogStartsAt)
+            DialogStartsAt(path);
+        if (played)
+            return;
+    }
+    show(path, why, !hadFile);
+}
+
+void FileFromOutside::show(const QString& path, Refusal why, bool dialogAfter) {
+    if (Tell)
+        Tell(boxText(path, why), dialogAfter);
+}
+
+}  // namespace player
