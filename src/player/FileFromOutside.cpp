@@ -84,15 +84,15 @@ void FileFromOutside::carryOut(const QString& path, Way way) {
             << "not opened, a dialog opened first:" << platform::displayPath(path);
         return;
     }
-    const bool hadFile = model_.fileLoaded();
-    const OpenResult result = model_.openFromOutside(path);
-    if (result == OpenResult::Played || !hadFile) {
+    // Checked as the request came, moments ago: opened without another check.
+    const OpenResult result = model_.open(path);
+    if (result == OpenResult::Played || !model_.fileLoaded()) {
         if (DialogStartsAt)
             DialogStartsAt(path);
     }
-    // Changed since it was checked.
+    // Changed since it was checked: told as a refused choice of the dialog is.
     if (result != OpenResult::Played && result != OpenResult::Refused && way != Way::MediaControls)
-        show(path, refusalOf(path).value_or(Refusal::Unreadable), !hadFile);
+        show(path, refusalOf(path).value_or(Refusal::Unreadable), !model_.fileLoaded());
 }
 
 void FileFromOutside::tell(const QString& path, Refusal why) {
