@@ -77,8 +77,9 @@ void OpenFile(PlayerView& view) {
 void tellRefused(PlayerView& view, const QString& text, bool dialogAfter) {
     afterPaint(view, [&view, text, dialogAfter] {
         tell(view, text, [&view, dialogAfter] {
-            // What was playing plays on; with nothing loaded the user picks another file.
-            if (dialogAfter)
+            // What was playing plays on; with nothing loaded (still: another file may have
+            // come meanwhile) the user picks another file.
+            if (dialogAfter && !view.model.fileLoaded())
                 OpenFile(view);
         });
     });

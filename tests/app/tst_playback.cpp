@@ -796,6 +796,22 @@ void PlaybackTest::refusedFromOutsideWithNothingLoaded() {
     QCOMPARE(player.CD.InitDir, path);
     QVERIFY(program.model().WMP.url().isEmpty());
     QVERIFY(!player.controls().positionTime().Visible());
+
+    // A file that plays, come right after the refused one: it plays, the refusal is told,
+    // and no dialog follows, since a file is loaded now.
+    const QString song = ProgramFixture::fixture(QStringLiteral("tone-3s.mp3"));
+    answers.files = QStringList{QString()};
+    answers.messages.clear();
+    answers.arm();
+    QVERIFY(!program->fromOutside().open(path, player::Way::Drop).taken());
+    QVERIFY(program->fromOutside().open(song, player::Way::Drop).taken());
+    QTRY_COMPARE(answers.messages.size(), 1);
+    QCOMPARE(program.model().WMP.url(), song);
+    QTRY_COMPARE(program.model().WMP.playState(), 3);
+    bool past = false;
+    QTimer::singleShot(0, [&past] { QTimer::singleShot(0, [&past] { past = true; }); });
+    QTRY_VERIFY(past);
+    QCOMPARE(answers.files.size(), 1);  // no dialog
 }
 
 namespace {
