@@ -13,6 +13,7 @@ import unittest
 import urllib.parse
 
 import harness as h
+import pulse
 from test_command_line import NOT_MP3, assert_message_then_dialog, fixture, message_box
 
 MPRIS = "org.mpris.MediaPlayer2.melodeck"
@@ -42,8 +43,11 @@ class BadInputTest(unittest.TestCase):
                  "folder": os.path.join(scratch, "album.mp3"), "fifo": os.path.join(scratch, "pipe.mp3")}
         return {case: found[case] for case in (cases or found)}
 
-    def start_playing(self, session):
-        player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
+    def start_playing(self, session, sound_server=None):
+        if sound_server:
+            player = session.player(env=dict(sound_server.client_env(), SDL_AUDIODRIVER="pulseaudio"))
+        else:
+            player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
         player.start(args=[fixture(SONG)])
         player.window()
         h.wait_until(lambda: MPRIS in session.bus_names(), message="the player on the bus")
@@ -59,6 +63,9 @@ class BadInputTest(unittest.TestCase):
 
     def assert_plays_on(self, player):
         audio = player.audio
+        if audio is None:  # on the sound server
+            self.assertEqual(h.settle(lambda: playerctl(player.session, "status"), "Playing"), "Playing")
+            return
         audio.mark()
         h.wait_until(lambda: audio.audible_frames(audio.since_mark()) > audio.RATE // 4,
                      message="the song to play on")
@@ -98,9 +105,17 @@ class BadInputTest(unittest.TestCase):
             self.assertEqual(player.wait_exit(), 0, player.output())
 
     def test_by_a_later_launch(self):
+        self.by_later_launches(self.inputs)
+
+    def test_by_a_later_launch_on_a_sound_server(self):
+        self.by_later_launches(lambda session: self.inputs(session, ("text", "wav", "missing")),
+                               sound_server=True)
+
+    def by_later_launches(self, inputs_of, sound_server=False):
         with h.Session(bus=True) as session:
-            player = self.start_playing(session)
-            inputs = self.inputs(session)
+            server = pulse.PulseServer(session).start() if sound_server else None
+            player = self.start_playing(session, server)
+            inputs = inputs_of(session)
             for state in self.states(session, player):
                 for round_ in range(ROUNDS):
                     for case, path in inputs.items():
