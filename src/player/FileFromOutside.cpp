@@ -31,10 +31,28 @@ std::optional<Refusal> refusalOf(const QString& path) {
     return Refusal::Unreadable;
 }
 
+// A name or a path as a message shows it: one far longer than any a user reads is shortened
+// in its middle, so that what anyone sends costs no more than a line to lay out.
+constexpr qsizetype kShownName = 120;
+constexpr qsizetype kShownPath = 1000;
+
+QString shown(const QString& text, qsizetype most) {
+    const QString display = platform::displayPath(text);
+    if (display.size() <= most)
+        return display;
+    qsizetype head = (most - 1) / 2;
+    qsizetype tail = most - 1 - head;
+    // Never between the two halves of a character outside the basic plane.
+    if (display.at(head - 1).isHighSurrogate())
+        --head;
+    if (display.at(display.size() - tail).isLowSurrogate())
+        --tail;
+    return display.left(head) + u'…' + display.right(tail);
+}
+
 // The box names the file; the caller gets the whole path.
 QString boxText(const QString& path, Refusal why) {
-    return QStringLiteral("Soubor „%1“:\r\n")
-               .arg(platform::displayPath(QFileInfo(path).fileName())) +
+    return QStringLiteral("Soubor „%1“:\r\n").arg(shown(QFileInfo(path).fileName(), kShownName)) +
            refusalText(why);
 }
 
@@ -51,8 +69,7 @@ bool FileFromOutside::busy() const {
 OutsideOutcome FileFromOutside::refused(Refusal why, const QString& path) {
     if (!refusalOfFile(why) || path.isEmpty())
         return {why, refusalText(why)};
-    return {why,
-            QStringLiteral("Soubor „%1“: ").arg(platform::displayPath(path)) + refusalText(why)};
+    return {why, QStringLiteral("Soubor „%1“: ").arg(shown(path, kShownPath)) + refusalText(why)};
 }
 
 OutsideOutcome FileFromOutside::open(const QString& path, Way way) {

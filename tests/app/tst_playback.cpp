@@ -153,6 +153,7 @@ private slots:
     void fileFromOutside_data();
     void fileFromOutside();
     void refusedFromOutsideWithNothingLoaded();
+    void longNamesFromOutsideAreShortened();
     void dropsOnTheWindow();
     void seekOnRelease();
     void endOfBarKeepsState_data();
@@ -812,6 +813,30 @@ void PlaybackTest::refusedFromOutsideWithNothingLoaded() {
     QTimer::singleShot(0, [&past] { QTimer::singleShot(0, [&past] { past = true; }); });
     QTRY_VERIFY(past);
     QCOMPARE(answers.files.size(), 1);  // no dialog
+}
+
+// What anyone sends costs a line: a name far longer than a user reads is shortened in its
+// middle, in the box and in the answer.
+void PlaybackTest::longNamesFromOutsideAreShortened() {
+    ProgramFixture program;
+    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+    ModalAnswers answers;
+    answers.arm();
+    const QString name =
+        QStringLiteral("začátek") + QString(100'000, u'a') + QStringLiteral("konec.mp3");
+    const player::OutsideOutcome outcome =
+        program->fromOutside().open(QStringLiteral("/nowhere/") + name, player::Way::Launch);
+    QCOMPARE(outcome.refusal, player::Refusal::Missing);
+    QVERIFY2(outcome.reason.size() < 1100, qPrintable(QString::number(outcome.reason.size())));
+    QVERIFY(outcome.reason.contains(QStringLiteral("„/nowhere/začátekaaa")));
+    QVERIFY(outcome.reason.contains(QStringLiteral("aaa…aaa")));
+    QVERIFY(outcome.reason.contains(QStringLiteral("aaakonec.mp3“")));
+    QTRY_COMPARE(answers.messages.size(), 1);
+    const QString& text = answers.messages.front();
+    QVERIFY2(text.size() < 250, qPrintable(QString::number(text.size())));
+    QVERIFY(text.contains(QStringLiteral("„začátekaaa")));
+    QVERIFY(text.contains(QStringLiteral("aaa…aaa")));
+    QVERIFY(text.contains(QStringLiteral("aaakonec.mp3“")));
 }
 
 namespace {
