@@ -8,9 +8,10 @@
 #   platform/                     may include platform/ only; platform/media/ only itself
 # and that nothing above platform/ includes the Qt side of the controls (QtTerms.h,
 # WidgetAccess.h), reaches a window's controls() outside the window's own folder, or processes
-# events in a nested loop. Prints each breach and exits non-zero if there is one. The build
-# holds the same direction (cmake/MelodeckLayers.cmake: an upward include does not compile);
-# this check also covers a file no build compiles, and the rules after the includes.
+# events in a nested loop (exec() of a dialog, a box or a loop included: only the application's
+# own loop runs). Prints each breach and exits non-zero if there is one. The build holds the
+# same direction (cmake/MelodeckLayers.cmake: an upward include does not compile); this check
+# also covers a file no build compiles, and the rules after the includes.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../src" && pwd)
 cd "$src"
@@ -72,5 +73,14 @@ while IFS= read -r hit; do
     breach "src/$hit: processes events in a nested loop; post the next step instead"
 done < <(grep -rnE 'processEvents|QEventLoop|sendPostedEvents' --include='*.h' --include='*.cpp' . |
     sed 's|^\./||' | grep -vE '^platform/' || true)
+
+# Nor does anything in src/ wait in a dialog's, a box's or a menu's exec(): each opens and answers
+# through a signal or a continuation. The application's own loop is the one exec() there is.
+while IFS= read -r hit; do
+    breach "src/$hit: runs a nested event loop (exec()); open it and answer through a signal"
+done < <(grep -rnE '(\.|->|::|\b)exec\(' --include='*.h' --include='*.cpp' . | sed 's|^\./||' |
+    grep -vE ':[[:space:]]*(//|\*)' |
+    grep -vE '^main\.cpp:[0-9]+:.*\bQ(Core|Gui)?Application::exec\(\)' |
+    grep -vE '^core/[^:]*:[0-9]+:.*\bQ(Core|Gui)?Application::exec\(\)' || true)
 
 exit $status

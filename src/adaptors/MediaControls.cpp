@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/Desktop.h"
-#include "platform/files/FileStatus.h"
+#include "adaptors/FileFromOutside.h"
 #include "platform/files/LocalFileUrl.h"
 #include "platform/media/NativePath.h"
 #include "player/PlayerModel.h"
@@ -34,34 +33,10 @@ Status statusOf(int playState) {
     }
 }
 
-// A path in a refusal, of a bounded length whatever the request held.
-QString shownPath(const QString& path) {
-    constexpr qsizetype kShownPathLength = 300;
-    return platform::shortenedText(platform::displayPath(path), kShownPathLength);
-}
-
-// Why a file named by a request cannot be opened; empty when it can.
-QString refusalOf(const QString& path) {
-    switch (player::PlayerModel::checkFile(path)) {
-        case player::OpenResult::Played:
-        case player::OpenResult::Refused:
-            return {};
-        case player::OpenResult::NotMp3:
-            return QStringLiteral("Not an MP3 file: %1").arg(shownPath(path));
-        case player::OpenResult::Unreadable:
-            break;
-    }
-    const QString shown = shownPath(path);
-    if (!platform::pathExists(path))
-        return QStringLiteral("No such file: %1").arg(shown);
-    if (!platform::isRegularFile(path))
-        return QStringLiteral("Not a regular file: %1").arg(shown);
-    return QStringLiteral("The file cannot be read: %1").arg(shown);
-}
-
 }  // namespace
 
-MediaControls::MediaControls(player::PlayerModel& model) : model_(model) {
+MediaControls::MediaControls(player::PlayerModel& model, FileFromOutside& fromOutside)
+    : model_(model), fromOutside_(fromOutside) {
     using player::PlayerModel;
     const auto changed = [this] {
         rebuild();
@@ -222,33 +197,13 @@ void MediaControls::setVolume(double volume) {
 
 QString MediaControls::openUri(const QString& uri) {
     if (!takesRequests())
-        return QStringLiteral("The player is ending.");
-    // As a drop is then: the file would play behind a dialog that stays open.
-    if (platform::modalWindowOpen())
-        return QStringLiteral("The player is waiting for an answer in a dialog.");
+        return FileFromOutside::refused(player::Refusal::Ending).reason;
+    if (uri.size() > platform::kMaxFileUriLength)
+        return FileFromOutside::refused(player::Refusal::TooLong).reason;
     const QString path = platform::localPathOf(QUrl(uri, QUrl::StrictMode));
     if (path.isEmpty())
-        return QStringLiteral("Only local files (file:// URIs) can be opened.");
-    // A file that cannot be played is refused here, so the song plays on and nobody has to
-    // answer a box for a request made from afar.
-    const QString refusal = refusalOf(path);
-    if (!refusal.isEmpty())
-        return refusal;
-    // After the answer has gone out; of requests that come faster than files open, the last
-    // one wins.
-    const bool queued = pendingOpen_.has_value();
-    pendingOpen_ = path;
-    if (!queued)
-        QMetaObject::invokeMethod(
-            &context_, [this] { openPending(); }, Qt::QueuedConnection);
-    return {};
-}
-
-void MediaControls::openPending() {
-    const std::optional<QString> path = std::exchange(pendingOpen_, std::nullopt);
-    if (!path || !takesRequests() || platform::modalWindowOpen())
-        return;
-    model_.openFromOutside(*path);
+        return FileFromOutside::refused(player::Refusal::NotLocal).reason;
+    return fromOutside_.open(path, Way::MediaControls).reason;
 }
 
 }  // namespace adaptors

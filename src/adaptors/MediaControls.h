@@ -5,21 +5,22 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/session/MediaControlsBus.h"
 
 namespace player {
 class PlayerModel;
-}
+}  // namespace player
 
 namespace adaptors {
+
+class FileFromOutside;
 
 // The desktop's media controls: each request is the model's command for it, and the state
 // they show is rebuilt only when the model announces a change (never on the clock).
 class MediaControls : public platform::MediaControlsHandler {
 public:
-    explicit MediaControls(player::PlayerModel& model);
+    MediaControls(player::PlayerModel& model, FileFromOutside& fromOutside);
     ~MediaControls() override;
 
     // Offers the controls on the connection (again, after the bus came back), under the main
@@ -52,17 +53,15 @@ private:
     bool takesRequests() const;
     void rebuild();
     void publish();
-    void openPending();
 
     player::PlayerModel& model_;
+    FileFromOutside& fromOutside_;
     QObject context_;  // the connections to the model's announcements end with this object
     std::unique_ptr<platform::MediaControlsBus> bus_;
     bool withdrawn_ = false;
     platform::MediaControlsState state_;
     // Each file loaded gets a track number of its own.
     int trackNumber_ = 0;
-    // Open requests are taken in order, and only the last one still waiting is carried out.
-    std::optional<QString> pendingOpen_;
 };
 
 }  // namespace adaptors

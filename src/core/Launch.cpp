@@ -89,7 +89,7 @@ int Launch::run() {
     platform::onEndRequested([&program] { program.Shutdown(); });
     program.Form_Load();
     if (!command_.file.isEmpty())
-        program.openWhenRunning(command_.file);
+        program.openFromOutside(command_.file, adaptors::Way::CommandLine);
     // Launches that came during start-up are newer than the command line's file: after it.
     instance_.serve([&program](const platform::LaunchRequest& later) {
         return takeSecondLaunch(program, later);

@@ -1,12 +1,10 @@
 #include "core/Program.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include "adaptors/MediaControls.h"
 #include "core/Settings.h"
 #include "core/Wiring.h"
-#include "mainwindow/OpenFile.h"
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
 #include "mainwindow/WindowShape.h"
@@ -23,6 +21,7 @@ namespace core {
 
 Program::Program()
     : model_(std::make_unique<player::PlayerModel>()),
+      fromOutside_(std::make_unique<adaptors::FileFromOutside>(*model_)),
       player_(std::make_unique<mainwindow::PlayerWindow>()),
       playerView_(std::make_unique<mainwindow::PlayerView>(*player_, *model_)) {
     QObject::connect(model_.get(), &player::PlayerModel::endRequested, model_.get(),
@@ -74,7 +73,7 @@ void Program::Form_Load() {
     model_->startClock();
 
     // Without a session bus the program runs without them, silently.
-    mediaControls_ = std::make_unique<adaptors::MediaControls>(*model_);
+    mediaControls_ = std::make_unique<adaptors::MediaControls>(*model_, *fromOutside_);
     mediaControls_->RaiseRequested = [this] {
         player_->setWindowStateValue(platform::Window::Normal);
         player_->showActivated();
@@ -102,12 +101,8 @@ void Program::Form_Load() {
     };
 }
 
-void Program::openWhenRunning(const QString& path) {
-    // From the event loop, where the message box and the dialog it may lead to belong.
-    QTimer::singleShot(0, &playerView_->context, [this, path] {
-        if (!model_->ended())
-            mainwindow::OpenPath(*playerView_, path);
-    });
+adaptors::OutsideOutcome Program::openFromOutside(const QString& path, adaptors::Way way) {
+    return fromOutside_->open(path, way);
 }
 
 void Program::Shutdown() {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "adaptors/FileFromOutside.h"
 #include "core/Settings.h"
 
 namespace player {
@@ -42,8 +43,9 @@ public:
     void Shutdown();
     bool isShutDown() const;
 
-    // Opens a file named from outside (the command line) once the event loop runs.
-    void openWhenRunning(const QString& path);
+    // A file named from outside (the command line, a later launch): see FileFromOutside.
+    adaptors::OutsideOutcome openFromOutside(const QString& path, adaptors::Way way);
+    adaptors::FileFromOutside& fromOutside() { return *fromOutside_; }
 
     // The session bus the media controls are offered on; start-up opens one of its own when
     // none is given. `mainPlayer`: they take the main name (the launch says whether this
@@ -69,6 +71,7 @@ private:
     void finishShutdown();
 
     std::unique_ptr<player::PlayerModel> model_;
+    std::unique_ptr<adaptors::FileFromOutside> fromOutside_;
     std::unique_ptr<mainwindow::PlayerWindow> player_;
     std::unique_ptr<menu::PopupWindow> popup_;
     std::unique_ptr<mainwindow::PlayerView> playerView_;

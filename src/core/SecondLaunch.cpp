@@ -1,11 +1,9 @@
 #include "core/SecondLaunch.h"
 
+#include "adaptors/FileFromOutside.h"
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
-#include "platform/desktop/Desktop.h"
-#include "platform/files/ParentSteps.h"
 #include "platform/media/NativePath.h"
-#include "player/PlayerModel.h"
 
 namespace core {
 
@@ -16,27 +14,14 @@ platform::LaunchAnswer takeSecondLaunch(Program& program, const platform::Launch
     program.frmPlayer().showActivated(launch.activation);
     if (launch.path.isEmpty())
         return {};
-    // As a drop is then: the file would play behind a dialog that stays open.
-    if (platform::modalWindowOpen()) {
-        return {LaunchAnswer::Refused,
-                QStringLiteral("běžící přehrávač čeká na odpověď v dialogu, soubor se neotevřel")};
-    }
-    const QString path = platform::withParentStepsResolved(platform::pathFromNative(launch.path));
-    const player::OpenResult check = player::PlayerModel::checkFile(path);
-    program.openWhenRunning(path);
-    switch (check) {
-        case player::OpenResult::Played:
-        case player::OpenResult::Refused:
-            return {};
-        case player::OpenResult::NotMp3:
-            return {LaunchAnswer::Refused, QStringLiteral("Soubor „%1“: Tento soubor není ve "
-                                                          "formátu MP3!")
-                                               .arg(platform::displayFileName(path))};
-        case player::OpenResult::Unreadable:
-            break;
-    }
-    return {LaunchAnswer::Refused,
-            QStringLiteral("Soubor „%1“ nelze otevřít.").arg(platform::displayFileName(path))};
+    // The launch has already left '..' to the kernel; what comes here is an absolute path.
+    const adaptors::OutsideOutcome outcome =
+        program.openFromOutside(platform::pathFromNative(launch.path), adaptors::Way::Launch);
+    if (outcome.refusal == player::Refusal::Ending)
+        return {LaunchAnswer::Ending, outcome.reason};
+    if (!outcome.taken())
+        return {LaunchAnswer::Refused, outcome.reason};
+    return {};
 }
 
 }  // namespace core

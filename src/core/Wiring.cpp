@@ -1,5 +1,6 @@
 #include "core/Wiring.h"
 
+#include "adaptors/FileFromOutside.h"
 #include "adaptors/MediaControls.h"
 #include "core/Program.h"
 #include "core/Settings.h"
@@ -27,6 +28,17 @@ void wireEvents(Program& program) {
         program.frmPlayer().setWindowStateValue(platform::Window::Minimized);
     };
     program.frmPopup().QueryUnload = [&program] { SaveSettings(program); };
+    auto& fromOutside = program.fromOutside();
+    program.frmPlayer().TakesFiles = [&fromOutside] { return !fromOutside.busy(); };
+    program.frmPlayer().FileDropped = [&fromOutside](const QString& path) {
+        fromOutside.open(path, adaptors::Way::Drop);
+    };
+    fromOutside.Tell = [&playerView](const QString& text, bool dialogAfter) {
+        mainwindow::tellRefused(playerView, text, dialogAfter);
+    };
+    fromOutside.DialogStartsAt = [&program](const QString& path) {
+        program.frmPlayer().CD.InitDir = path;
+    };
     playerView.bind();
     menuView.bind();
 }

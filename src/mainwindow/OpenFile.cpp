@@ -5,17 +5,15 @@
 #include "mainwindow/PlayerView.h"
 #include "mainwindow/PlayerWindow.h"
 #include "platform/controls/MessageBox.h"
-#include "platform/media/NativePath.h"
 #include "player/AppTitle.h"
 #include "player/PlayerModel.h"
+#include "player/Refusals.h"
 
 namespace mainwindow {
 
 using player::OpenResult;
 
 namespace {
-
-const QString kNotMp3 = QStringLiteral("Tento soubor není ve formátu MP3!");
 
 void prepareDialog(platform::FileOpenDialog& dialog) {
     dialog.Filter = QStringLiteral("MP3 soubory (*.mp3)|*.mp3|Všechny soubory (*.*)|*.*|");
@@ -33,8 +31,12 @@ void afterPaint(PlayerView& view, Next next) {
     });
 }
 
-void tell(PlayerView& view, const QString& text) {
-    platform::messageBox(&view.frmPlayer, text, platform::MbCritical, player::kAppTitle);
+// Shows the message; `next` runs from the event loop once the user has closed it, while the
+// player is not ending.
+template <typename Next>
+void tell(PlayerView& view, const QString& text, Next next) {
+    platform::messageBox(&view.frmPlayer, text, platform::MbCritical, player::kAppTitle,
+                         &view.context, [&view, next] { afterPaint(view, next); });
 }
 
 // The rest of OpenFile, once the dialog has answered with a file. After the end the model
@@ -45,9 +47,7 @@ void openChosen(PlayerView& view, const QString& path) {
     if (result == OpenResult::Played || result == OpenResult::Refused)
         return;
     afterPaint(view, [&view] {
-        tell(view, kNotMp3);
-        if (!view.model.ended())
-            OpenFile(view);
+        tell(view, player::refusalText(player::Refusal::NotMp3), [&view] { OpenFile(view); });
     });
 }
 
@@ -80,28 +80,14 @@ void OpenFile(PlayerView& view) {
     });
 }
 
-void OpenPath(PlayerView& view, const QString& path) {
-    const bool hadFile = view.model.fileLoaded();
-    const OpenResult result = view.model.openFromOutside(path);
-    if (result == OpenResult::Refused)
-        return;
-    // The dialog opens next where this file is, as after a choice in it.
-    if (result == OpenResult::Played || !hadFile)
-        view.frmPlayer.CD.InitDir = path;
-    if (result == OpenResult::Played)
-        return;
-    // A name of any length is laid out in the box in a moment: its middle goes.
-    const QString name = platform::displayFileName(path);
-    QString text = result == OpenResult::Unreadable
-                       ? QStringLiteral("Soubor „%1“ nelze otevřít.").arg(name)
-                       : kNotMp3;
-    if (hadFile && result == OpenResult::NotMp3)
-        text = QStringLiteral("Soubor „%1“:\r\n").arg(name) + kNotMp3;
-    afterPaint(view, [&view, text, hadFile] {
-        tell(view, text);
-        // What was playing plays on; with nothing loaded the user picks another file.
-        if (!hadFile && !view.model.ended())
-            OpenFile(view);
+void tellRefused(PlayerView& view, const QString& text, bool dialogAfter) {
+    afterPaint(view, [&view, text, dialogAfter] {
+        tell(view, text, [&view, dialogAfter] {
+            // What was playing plays on; with nothing loaded (still: another file may have
+            // come meanwhile) the user picks another file.
+            if (dialogAfter && !view.model.fileLoaded())
+                OpenFile(view);
+        });
     });
 }
 

@@ -11,10 +11,9 @@ class PlayerView;
 // that is not one is refused with a message, after which the dialog comes back.
 void OpenFile(PlayerView& view);
 
-// Opens a file named from outside the dialog (the command line, a drop). With a file loaded,
-// one that cannot be played leaves it as it is and the message names the file; with none, the
-// message is followed by the dialog, as for a refused choice. `path` is absolute.
-void OpenPath(PlayerView& view, const QString& path);
+// A file from outside that cannot be played, told once the window has painted what changed;
+// with dialogAfter the dialog follows the message, as after a refused choice.
+void tellRefused(PlayerView& view, const QString& text, bool dialogAfter);
 
 void imgLogo_MouseDown(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);
 void imgLogo_MouseUp(PlayerView& view, std::int16_t Button, std::int16_t Shift, float X, float Y);

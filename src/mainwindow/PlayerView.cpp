@@ -61,7 +61,6 @@ void PlayerView::bindControls() {
     auto& player = frmPlayer;
     const auto& controls = player.controls();
     player.CloseRequested = [this] { model.end(); };
-    player.FileDropped = [this](const QString& path) { OpenPath(*this, path); };
     player.KeyDown = [this](std::int16_t KeyCode, std::int16_t Shift) {
         Form_KeyDown(*this, KeyCode, Shift);
     };

@@ -24,7 +24,7 @@ struct ButtonState {
 };
 
 // The main window as a view of the player: it shows what the model announces and turns the
-// user's clicks, keys, drops and assistive technology's actions into the model's commands.
+// user's clicks, keys and assistive technology's actions into the model's commands.
 class PlayerView {
 public:
     PlayerView(PlayerWindow& window, player::PlayerModel& playerModel);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -38,6 +39,7 @@ private slots:
     void propertiesBoxCopiesWithCtrlC();
     void aboutTextLayout();
     void aboutBoxShowsTabsAndCopies();
+    void boxAnswersFromTheEventLoop();
 };
 
 void BoxesTest::propertiesText_data() {
@@ -131,6 +133,7 @@ void BoxesTest::propertiesBoxCopiesWithCtrlC() {
         copied = QApplication::clipboard()->text();
     });
     menu::showFileProperties(f->menuView());
+    QTRY_VERIFY(!copied.isEmpty());
     QVERIFY(ownedByMain);
     const QString rule = QStringLiteral("---------------------------\n");
     QCOMPARE(copied, rule + menu::filePropertiesCaption() + u'\n' + rule + text + u'\n' + rule +
@@ -172,6 +175,7 @@ void BoxesTest::aboutBoxShowsTabsAndCopies() {
         copied = QApplication::clipboard()->text();
     });
     menu::showAbout(f->menuView());
+    QTRY_VERIFY(!copied.isEmpty());
     QCOMPARE(icon, QMessageBox::Information);
     // Shown with its line breaks and tabs; the copy keeps the text as built.
     QCOMPARE(shown, QString(menu::aboutText()).replace(kCrLf, QStringLiteral("\n")));
@@ -180,4 +184,28 @@ void BoxesTest::aboutBoxShowsTabsAndCopies() {
 }
 
 QTEST_MAIN(BoxesTest)
+// The box is modal to its window and runs no loop of its own: the call returns with the box
+// open, and what comes after OK runs from the application's loop, unless its context is gone.
+void BoxesTest::boxAnswersFromTheEventLoop() {
+    ProgramFixture f;
+    for (const bool contextKept : {true, false}) {
+        auto context = std::make_unique<QObject>();
+        int closed = 0;
+        platform::messageBox(&f.player(), QStringLiteral("text"), platform::MbCritical,
+                             QStringLiteral("caption"), context.get(), [&closed] { ++closed; });
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->parentWidget(), widgetOf(&f.player()));
+        QVERIFY(platform::modalWindowOpen());
+        QCOMPARE(closed, 0);
+        if (!contextKept)
+            context.reset();
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box);  // closed and deleted
+        QCOMPARE(closed, contextKept ? 1 : 0);
+        QVERIFY(!platform::modalWindowOpen());
+    }
+}
+
 #include "tst_boxes.moc"

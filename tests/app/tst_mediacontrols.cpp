@@ -21,6 +21,8 @@
 #include "mainwindow/TransportButtons.h"
 #include "mainwindow/VolumeControl.h"
 #include "platform/filedialog/OpenDialog.h"
+#include "platform/files/LocalFileUrl.h"
+#include "player/Refusals.h"
 
 namespace {
 
@@ -415,27 +417,37 @@ void MediaControlsTest::positionRequests() {
 
 void MediaControlsTest::openUriRequests_data() {
     QTest::addColumn<QString>("uri");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("refusal");  // the text of the refusal; empty: taken
     QTest::addColumn<QString>("playing");  // the fixture playing afterwards, "" for none
 
+    using player::Refusal;
+    using player::refusalText;
     const QString czech = QStringLiteral("czech-30s.mp3");
-    QTest::newRow("another MP3") << fileUri("tone-3s.mp3") << false << "tone-3s.mp3";
+    QTest::newRow("another MP3") << fileUri("tone-3s.mp3") << QString() << "tone-3s.mp3";
     QTest::newRow("this machine by name")
         << fileUri("tone-3s.mp3").replace("file://", "file://" + QSysInfo::machineHostName())
-        << false << "tone-3s.mp3";
-    QTest::newRow("http") << "http://localhost/czech-30s.mp3" << true << czech;
-    QTest::newRow("another host") << "file://example.org/tmp/czech-30s.mp3" << true << czech;
-    QTest::newRow("missing file") << fileUri("no-such-file.mp3") << true << czech;
-    QTest::newRow("a folder") << fileUri("directory.mp3") << true << czech;
-    QTest::newRow("not a URI") << "::" << true << czech;
+        << QString() << "tone-3s.mp3";
+    QTest::newRow("http") << "http://localhost/czech-30s.mp3" << refusalText(Refusal::NotLocal)
+                          << czech;
+    QTest::newRow("another host") << "file://example.org/tmp/czech-30s.mp3"
+                                  << refusalText(Refusal::NotLocal) << czech;
+    QTest::newRow("missing file") << fileUri("no-such-file.mp3") << refusalText(Refusal::Missing)
+                                  << czech;
+    QTest::newRow("a folder") << fileUri("directory.mp3") << refusalText(Refusal::NotRegular)
+                              << czech;
+    QTest::newRow("not a URI") << "::" << refusalText(Refusal::NotLocal) << czech;
+    QTest::newRow("longer than any path")
+        << QStringLiteral("file:///") + QString(platform::kMaxFileUriLength, u'a')
+        << refusalText(Refusal::TooLong) << czech;
     // Refused before anything changes: the song plays on, and no box waits for an answer.
-    QTest::newRow("not MP3") << fileUri("text.mp3") << true << czech;
+    QTest::newRow("not MP3") << fileUri("text.mp3") << refusalText(Refusal::NotMp3) << czech;
 }
 
 void MediaControlsTest::openUriRequests() {
     QFETCH(QString, uri);
-    QFETCH(bool, refused);
+    QFETCH(QString, refusal);
     QFETCH(QString, playing);
+    const bool refused = !refusal.isEmpty();
     auto& player = program_->player();
     playCzechFile();
     const QString before =
@@ -452,8 +464,12 @@ void MediaControlsTest::openUriRequests() {
     }
     const QDBusMessage reply = call(QStringLiteral("OpenUri"), {uri});
     QCOMPARE(reply.type(), refused ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage);
-    if (refused)
+    if (refused) {
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        // In the words a box would use, naming the file where there is one.
+        QVERIFY2(reply.errorMessage().endsWith(refusal), qPrintable(reply.errorMessage()));
+        QVERIFY(reply.errorMessage().size() < 1100);
+    }
 
     if (playing.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(message, QStringLiteral("Tento soubor není ve formátu MP3!"),

@@ -577,7 +577,7 @@ void MenuTest::propertiesItemShowsBox() {
     BoxSeen seen;
     answerNextBox(seen, widgetOf(&f.popup()));
     click(f.popup().controls().lblPopup[1]);
-    QVERIFY(seen.popupHidden);
+    QTRY_VERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("Melodeck MP3 Player 0.0.7 - vlastnosti souboru MP3"));
     QCOMPARE(seen.text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(seen.icon, QMessageBox::Information);
@@ -591,7 +591,7 @@ void MenuTest::aboutItemShowsBox() {
     BoxSeen seen;
     answerNextBox(seen, widgetOf(&f.popup()));
     click(f.popup().controls().lblPopup[10]);
-    QVERIFY(seen.popupHidden);
+    QTRY_VERIFY(seen.popupHidden);
     QCOMPARE(seen.caption, QStringLiteral("O programu Melodeck MP3 Player 0.0.7"));
     QCOMPARE(seen.text,
              QString(menu::aboutText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

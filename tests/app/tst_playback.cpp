@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "ProgramFixture.h"
+#include "adaptors/FileFromOutside.h"
 #include "mainwindow/FormMouse.h"
 #include "mainwindow/OpenFile.h"
 #include "mainwindow/PositionBar.h"
@@ -22,6 +24,7 @@
 #include "platform/controls/MessageBox.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/filedialog/OpenDialog.h"
+#include "platform/media/NativePath.h"
 #include "player/PlayerModel.h"
 
 using platform::False;
@@ -147,8 +150,10 @@ private slots:
     void soundOutputGoneIsSaidOnce();
     void openFileDialogLoop();
     void openFileCancelKeepsPlaying();
-    void openPath_data();
-    void openPath();
+    void fileFromOutside_data();
+    void fileFromOutside();
+    void refusedFromOutsideWithNothingLoaded();
+    void longNamesFromOutsideAreShortened();
     void dropsOnTheWindow();
     void seekOnRelease();
     void endOfBarKeepsState_data();
@@ -709,53 +714,134 @@ void PlaybackTest::openFileCancelKeepsPlaying() {
     QTRY_COMPARE(program.model().playState(), 3);
 }
 
-void PlaybackTest::openPath_data() {
+void PlaybackTest::fileFromOutside_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("plays");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("refusal");  // the text of the refusal; empty: it plays
     const QString fixtures = QStringLiteral(MELODECK_FIXTURES_DIR);
-    QTest::newRow("mp3") << ProgramFixture::fixture(QStringLiteral("short-1s.mp3")) << true
-                         << QString();
-    QTest::newRow("text") << ProgramFixture::fixture(QStringLiteral("text.mp3")) << false
-                          << QStringLiteral(
-                                 "Soubor „text.mp3“:\nTento soubor není ve formátu MP3!");
-    QTest::newRow("missing") << fixtures + QStringLiteral("/no such file.mp3") << false
-                             << QStringLiteral("Soubor „no such file.mp3“ nelze otevřít.");
-    QTest::newRow("folder") << fixtures << false
-                            << QStringLiteral("Soubor „fixtures“ nelze otevřít.");
+    using player::Refusal;
+    QTest::newRow("mp3") << ProgramFixture::fixture(QStringLiteral("short-1s.mp3")) << QString();
+    QTest::newRow("text") << ProgramFixture::fixture(QStringLiteral("text.mp3"))
+                          << player::refusalText(Refusal::NotMp3);
+    QTest::newRow("wave") << ProgramFixture::fixture(QStringLiteral("wave.mp3"))
+                          << player::refusalText(Refusal::NotMp3);
+    QTest::newRow("missing") << fixtures + QStringLiteral("/no such file.mp3")
+                             << player::refusalText(Refusal::Missing);
+    QTest::newRow("folder") << fixtures << player::refusalText(Refusal::NotRegular);
 }
 
-// A path from outside the dialog, while another file plays: an MP3 file replaces it; anything
-// else leaves it playing, with a message that names the file and no dialog.
-void PlaybackTest::openPath() {
+// A file from outside the dialog, while another file plays, by each way in: an MP3 file
+// replaces it; anything else is refused at once with a reason naming the whole path, and
+// leaves it playing; the user is told in a box naming the file, with no dialog after, except
+// over the media controls, whose caller has the answer.
+void PlaybackTest::fileFromOutside() {
     QFETCH(QString, path);
-    QFETCH(bool, plays);
-    QFETCH(QString, message);
-    ProgramFixture program;
-    auto& player = program.player();
-    const QString playing = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
-    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
-    const QString dialogFolder = player.CD.InitDir;
-    ModalAnswers answers;
-    answers.files = QStringList{QString()};
-    answers.arm();
-    mainwindow::OpenPath(program->playerView(), path);
-    if (plays) {
-        QVERIFY(answers.messages.isEmpty());
-        QCOMPARE(answers.files.size(), 1);  // no dialog
-        QCOMPARE(mediaOf(program.model()).url(), path);
-        QCOMPARE(player.CD.InitDir, path);
-        QVERIFY(player.controls().positionTime().Visible());
-        QTRY_COMPARE(program.model().playState(), 3);
-    } else {
-        QTRY_COMPARE(answers.messages,
-                     QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|") + message});
+    QFETCH(QString, refusal);
+    for (const adaptors::Way way : {adaptors::Way::CommandLine, adaptors::Way::Launch,
+                                    adaptors::Way::Drop, adaptors::Way::MediaControls}) {
+        ProgramFixture program;
+        auto& player = program.player();
+        const QString playing = ProgramFixture::fixture(QStringLiteral("long-200s.mp3"));
+        loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+        const QString dialogFolder = player.CD.InitDir;
+        ModalAnswers answers;
+        answers.files = QStringList{QString()};
+        answers.arm();
+        const adaptors::OutsideOutcome outcome = program->fromOutside().open(path, way);
+        if (refusal.isEmpty()) {
+            QVERIFY(outcome.taken());
+            QVERIFY(outcome.reason.isEmpty());
+            QTRY_COMPARE(mediaOf(program.model()).url(), path);
+            QCOMPARE(player.CD.InitDir, path);
+            QVERIFY(player.controls().positionTime().Visible());
+            QTRY_COMPARE(program.model().playState(), 3);
+            QVERIFY(answers.messages.isEmpty());
+            QCOMPARE(answers.files.size(), 1);  // no dialog
+            continue;
+        }
+        QVERIFY(!outcome.taken());
+        QCOMPARE(outcome.reason,
+                 QStringLiteral("Soubor „%1“: %2").arg(platform::displayPath(path), refusal));
+        if (way == adaptors::Way::MediaControls) {
+            // Past every step the request posted: no box came.
+            bool past = false;
+            QTimer::singleShot(0, [&past] {
+                QTimer::singleShot(0, [&past] { QTimer::singleShot(0, [&past] { past = true; }); });
+            });
+            QTRY_VERIFY(past);
+            QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(answers.messages.isEmpty());
+        } else {
+            QTRY_COMPARE(answers.messages,
+                         QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Soubor „%1“:\n%2")
+                                         .arg(QFileInfo(path).fileName(), refusal)});
+        }
         QCOMPARE(answers.files.size(), 1);  // no dialog
         QCOMPARE(mediaOf(program.model()).url(), playing);
         QCOMPARE(player.CD.InitDir, dialogFolder);
         QVERIFY(player.controls().positionTime().Visible());
         QCOMPARE(program.model().playState(), 3);
     }
+}
+
+// With nothing loaded, a refused file from outside is a refused choice: the no-file look, the
+// message naming it, then the dialog where the file is.
+void PlaybackTest::refusedFromOutsideWithNothingLoaded() {
+    ProgramFixture program;
+    auto& player = program.player();
+    const QString path = ProgramFixture::fixture(QStringLiteral("text.mp3"));
+    ModalAnswers answers;
+    answers.files = QStringList{QString()};
+    answers.arm();
+    const adaptors::OutsideOutcome outcome =
+        program->fromOutside().open(path, adaptors::Way::CommandLine);
+    QCOMPARE(outcome.refusal, player::Refusal::NotMp3);
+    QTRY_VERIFY(answers.files.isEmpty());  // the dialog came and was cancelled
+    QCOMPARE(answers.messages, QStringList{QStringLiteral("Melodeck MP3 Player 0.0.7|Soubor "
+                                                          "„text.mp3“:\nTento soubor není ve "
+                                                          "formátu MP3!")});
+    QCOMPARE(player.CD.InitDir, path);
+    QVERIFY(mediaOf(program.model()).url().isEmpty());
+    QVERIFY(!player.controls().positionTime().Visible());
+
+    // A file that plays, come right after the refused one: it plays, the refusal is told,
+    // and no dialog follows, since a file is loaded now.
+    const QString song = ProgramFixture::fixture(QStringLiteral("tone-3s.mp3"));
+    answers.files = QStringList{QString()};
+    answers.messages.clear();
+    answers.arm();
+    QVERIFY(!program->fromOutside().open(path, adaptors::Way::Drop).taken());
+    QVERIFY(program->fromOutside().open(song, adaptors::Way::Drop).taken());
+    QTRY_COMPARE(answers.messages.size(), 1);
+    QCOMPARE(mediaOf(program.model()).url(), song);
+    QTRY_COMPARE(program.model().playState(), 3);
+    bool past = false;
+    QTimer::singleShot(0, [&past] { QTimer::singleShot(0, [&past] { past = true; }); });
+    QTRY_VERIFY(past);
+    QCOMPARE(answers.files.size(), 1);  // no dialog
+}
+
+// What anyone sends costs a line: a name far longer than a user reads is shortened in its
+// middle, in the box and in the answer.
+void PlaybackTest::longNamesFromOutsideAreShortened() {
+    ProgramFixture program;
+    loadAndPlay(program, QStringLiteral("long-200s.mp3"));
+    ModalAnswers answers;
+    answers.arm();
+    const QString name =
+        QStringLiteral("začátek") + QString(100'000, u'a') + QStringLiteral("konec.mp3");
+    const adaptors::OutsideOutcome outcome =
+        program->fromOutside().open(QStringLiteral("/nowhere/") + name, adaptors::Way::Launch);
+    QCOMPARE(outcome.refusal, player::Refusal::Missing);
+    QVERIFY2(outcome.reason.size() < 1100, qPrintable(QString::number(outcome.reason.size())));
+    QVERIFY(outcome.reason.contains(QStringLiteral("„/nowhere/začátekaaa")));
+    QVERIFY(outcome.reason.contains(QStringLiteral("aaa…aaa")));
+    QVERIFY(outcome.reason.contains(QStringLiteral("aaakonec.mp3“")));
+    QTRY_COMPARE(answers.messages.size(), 1);
+    const QString& text = answers.messages.front();
+    QVERIFY2(text.size() < 250, qPrintable(QString::number(text.size())));
+    QVERIFY(text.contains(QStringLiteral("„začátekaaa")));
+    QVERIFY(text.contains(QStringLiteral("aaa…aaa")));
+    QVERIFY(text.contains(QStringLiteral("aaakonec.mp3“")));
 }
 
 namespace {
@@ -790,15 +876,29 @@ void PlaybackTest::dropsOnTheWindow() {
     QVERIFY(!offer(*widgetOf(&player), "http://127.0.0.1/a.mp3\r\n", true));
     QVERIFY(!offer(*widgetOf(&player),
                    QUrl::fromLocalFile(QStringLiteral(MELODECK_FIXTURES_DIR)).toEncoded(), true));
-    bool takenWhileModal = true;
-    withNextMessageBox([&](QMessageBox&) {
-        takenWhileModal = offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), false);
-    });
+    // While a box is open nothing from outside is taken: the drop is refused, the request is
+    // answered so.
     platform::messageBox(&player, QStringLiteral("?"), platform::MbCritical, QStringLiteral("?"));
-    QVERIFY(!takenWhileModal);
-    platform::processEvents();
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QVERIFY(!offer(*widgetOf(&player), QUrl::fromLocalFile(song).toEncoded(), false));
+    const QString other = ProgramFixture::fixture(QStringLiteral("tone-3s.mp3"));
+    QCOMPARE(program->fromOutside().open(other, adaptors::Way::Launch).refusal,
+             player::Refusal::Busy);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(mediaOf(program.model()).url(), song);
     QCOMPARE(program.model().playState(), 3);
+
+    // Of files that come faster than they open, the last one is opened, and only that one.
+    int loaded = 0;
+    QObject::connect(&program.model(), &player::PlayerModel::fileStateChanged, &program.model(),
+                     [&loaded](bool fileLoaded) { loaded += fileLoaded; });
+    const QString last = ProgramFixture::fixture(QStringLiteral("short-1s.mp3"));
+    QVERIFY(offer(*widgetOf(&player), QUrl::fromLocalFile(other).toEncoded(), true));
+    QVERIFY(offer(*widgetOf(&player), QUrl::fromLocalFile(last).toEncoded(), true));
+    QTRY_COMPARE(mediaOf(program.model()).url(), last);
+    QCOMPARE(loaded, 1);
 }
 
 void PlaybackTest::seekOnRelease() {

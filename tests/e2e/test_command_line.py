@@ -10,7 +10,10 @@ import harness as h
 FIXTURES = os.environ.get("MELODECK_FIXTURES", "")
 DIALOG = "^Otevřít soubor MP3$"
 NOT_MP3 = "Tento soubor není ve formátu MP3!"
-CANNOT_OPEN = "nelze otevřít."
+# What a file from outside is refused with, beside NOT_MP3.
+MISSING = "Tento soubor neexistuje."
+NOT_REGULAR = "Toto není obyčejný soubor."
+UNREADABLE = "Tento soubor nelze přečíst."
 
 
 def fixture(name):
@@ -33,11 +36,13 @@ def message_box(player):
         message="the message box")[0]
 
 
-def assert_message_then_dialog(test, session, player, text=NOT_MP3):
+def assert_message_then_dialog(test, session, player, text=NOT_MP3, name=None):
+    """The message box with text (naming the file `name`), then the dialog, cancelled."""
     box = message_box(player)
     session.activate(box)
     session.key("ctrl+c")
-    h.wait_until(lambda: text in session.clipboard(), message="the message's text on the clipboard")
+    h.wait_until(lambda: text in session.clipboard() and (name is None or f"„{name}“" in session.clipboard()),
+                 message="the message's text on the clipboard")
     session.key("Return")
     h.wait_until(lambda: not session.is_viewable(box), message="the message box to close")
     dialog = player.wait_for_window(DIALOG)
@@ -118,10 +123,10 @@ class FileArgumentTest(unittest.TestCase):
                     player = session.player()
                     player.start(args=[path])
                     player.window()
-                    # A file that is read and is not an MP3 file, or one that cannot be read.
-                    read = case in ("text", "newline")
-                    assert_message_then_dialog(self, session, player,
-                                               NOT_MP3 if read else CANNOT_OPEN)
+                    # The message names the file and says why.
+                    why = {"missing": MISSING, "directory": NOT_REGULAR, "fifo": NOT_REGULAR,
+                           "unreadable": UNREADABLE}.get(case, NOT_MP3)
+                    assert_message_then_dialog(self, session, player, why, os.path.basename(path))
                     player.terminate()
                     self.assertEqual(player.wait_exit(), 0, player.output())
 

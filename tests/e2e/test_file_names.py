@@ -136,7 +136,7 @@ class FileNamesTest(unittest.TestCase):
                                      "org.mpris.MediaPlayer2.Player.OpenUri", "string:" + long_uri],
                                     env=session.env(), capture_output=True, timeout=h.DEFAULT_TIMEOUT)
             self.assertNotEqual(result.returncode, 0)
-            self.assertIn(b"longer than any file path", result.stderr)
+            self.assertIn("delší než cesta kteréhokoli souboru".encode(), result.stderr)
             self.assertLess(len(result.stderr), 300)
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())

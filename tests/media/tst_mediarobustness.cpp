@@ -125,19 +125,32 @@ private slots:
         QVERIFY(std::fabs(frames(out) / 44100.0 - 3.0) < 0.01);
     }
 
-    // Cut short in place (the same file, not a new one): plays what is left, then ends.
-    void truncatedWhilePlayingEnds() {
+    // Cut short in place (the same file, not a new one) or emptied: a media error, with the
+    // loop on as well as off.
+    void unplayableWhilePlaying_data() {
+        QTest::addColumn<qint64>("size");  // what the file is cut to
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("cut") << qint64(20000) << false;
+        QTest::newRow("cut, looping") << qint64(20000) << true;
+        QTest::newRow("emptied") << qint64(0) << false;
+        QTest::newRow("emptied, looping") << qint64(0) << true;
+    }
+
+    void unplayableWhilePlaying() {
+        QFETCH(qint64, size);
+        QFETCH(bool, loop);
         QTemporaryDir dir;
         const QString path = dir.filePath("shrinking.mp3");
-        QVERIFY(QFile::copy(fixture("long-200s.mp3"), path));
+        // Short, so that with the loop on the next turn comes soon.
+        QVERIFY(QFile::copy(fixture(loop ? "tone-3s.mp3" : "long-200s.mp3"), path));
         DiskRun run;
+        run.player->setLoop(loop);
         run.open(path);
         run.player->play();
         QVERIFY(run.waitForPosition(0.3));
-        QVERIFY(QFile::resize(path, 20000));
-        QVERIFY(run.waitForState(MediaPlayer::Stopped));
-        QVERIFY(run.player->duration() > 100);
-        QCOMPARE(run.stateList().last(), int(MediaPlayer::Stopped));
+        QVERIFY(QFile::resize(path, size));
+        QTRY_COMPARE_WITH_TIMEOUT(run.errors->count(), 1, kLongWait);
+        QVERIFY(run.player->playState() != int(MediaPlayer::Playing));
     }
 
     // No device is not an error of the file: it stays loaded, paused, until one opens.

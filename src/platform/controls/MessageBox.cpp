@@ -63,18 +63,27 @@ QString messageBoxClipboardText(const QString& caption, const QString& text,
            separator;
 }
 
-void messageBox(Window* owner, const QString& text, int style, const QString& caption) {
+void messageBox(Window* owner, const QString& text, int style, const QString& caption,
+                const QObject* context, std::function<void()> closed) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconFor(style), caption, shown, QMessageBox::Ok,
-                    owner ? qt::widget(*owner) : nullptr);
-    box.setTextFormat(Qt::PlainText);
+    auto* box = new QMessageBox(iconFor(style), caption, shown, QMessageBox::Ok,
+                                owner ? qt::widget(*owner) : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
     // Without text interaction the label lays its text out itself, with tab stops every
     // eight character widths as a system message box has them (a text document would put
     // them 80 pixels apart). Ctrl+C still copies the box.
-    box.setTextInteractionFlags(Qt::NoTextInteraction);
-    box.installEventFilter(new CopyOnCtrlC(&box, caption, text));
-    box.exec();
+    box->setTextInteractionFlags(Qt::NoTextInteraction);
+    box->installEventFilter(new CopyOnCtrlC(box, caption, text));
+    // Modal to its window only, and answered from the application's own event loop: the
+    // box never runs a loop of its own, so nothing the program does waits inside it.
+    box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    if (closed && context) {
+        QObject::connect(box, &QDialog::finished, context,
+                         [closed = std::move(closed)] { closed(); });
+    }
+    box->show();
 }
 
 }  // namespace platform

@@ -243,7 +243,7 @@ bool Window::event(QEvent* e) {
 }
 
 bool Window::takeDrag(QDropEvent* event) {
-    if (draggedFile_.isEmpty() || modalWindowOpen()) {
+    if (draggedFile_.isEmpty() || !TakesFiles || !TakesFiles()) {
         event->ignore();
         return false;
     }

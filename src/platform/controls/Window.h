@@ -98,9 +98,10 @@ public:
     // window before it gets here.
     KeyHandler KeyDown;
     // A local file dropped anywhere on a main window, called once the drop has been
-    // accepted. Every other drop is refused, and so is any drop while a modal window is
-    // open or when this is not set.
+    // accepted. Every other drop is refused, and so is any drop while TakesFiles says no or
+    // when either is not set.
     std::function<void(const QString& path)> FileDropped;
+    std::function<bool()> TakesFiles;
     // The window's place on the screen changed (the user moved it, or the program did).
     std::function<void()> Moved;
 

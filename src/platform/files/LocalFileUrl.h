@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <climits>
 
 class QUrl;
 
 namespace platform {
+
+// The longest file: URI that can name a path the system takes: "file://", a host name and
+// every byte of a path of PATH_MAX bytes percent-escaped. A longer one is refused before it is
+// parsed (and never echoed back).
+constexpr qsizetype kMaxFileUriLength = 7 + HOST_NAME_MAX + 3 * PATH_MAX;
 
 // The absolute path a file: URL names on this machine (no host, "localhost" or this host's
 // name), percent-escapes decoded to the name's bytes, which need not be UTF-8 (see

@@ -64,6 +64,11 @@ MediaFile MediaFile::adopt(int fd) {
     return file;
 }
 
+int64_t MediaFile::currentSize() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 int64_t MediaFile::readAt(int64_t offset, void* buffer, int64_t bytes) const {
     if (fd_ < 0 || offset < 0 || bytes < 0) {
         return -1;

@@ -23,7 +23,9 @@ public:
     static MediaFile adopt(int fd);
 
     bool isOpen() const { return fd_ >= 0; }
+    // The size when the file was opened, and as it is now (-1 when it cannot be told).
     int64_t size() const { return size_; }
+    int64_t currentSize() const;
     // Up to `bytes` at `offset`; fewer at the end of the file, -1 on a read error.
     int64_t readAt(int64_t offset, void* buffer, int64_t bytes) const;
     // The next offset at or after `offset` that holds data rather than a hole: `offset`

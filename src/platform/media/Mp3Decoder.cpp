@@ -115,6 +115,8 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(MediaFile file, int64_t audioOffset
     window->file = std::move(file);
     window->begin = audioOffset;
     window->end = audioEnd;
+    decoder->file_ = &window->file;
+    decoder->audioEnd_ = audioEnd;
     if (mpg123_open_handle(mh, window) != MPG123_OK) {
         return nullptr;  // the handle keeps the window; mpg123_close() releases it
     }
@@ -159,7 +161,7 @@ int64_t Mp3Decoder::declaredFrames() const {
 Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames) {
     frames = 0;
     if (junkToTheEnd_) {
-        return Status::End;
+        return ended();
     }
     size_t bytes = 0;
     const int result = mpg123_read(handle_, out, maxFrames * 2 * sizeof(float), &bytes);
@@ -170,7 +172,7 @@ Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames
     // the end of the stream, as a seek is the only way back into it.
     if (result == MPG123_ERR && decodedAudio_ && mpg123_errcode(handle_) == MPG123_RESYNC_FAIL) {
         junkToTheEnd_ = true;
-        return frames > 0 ? Status::Ok : Status::End;
+        return frames > 0 ? Status::Ok : ended();
     }
     switch (result) {
         case MPG123_OK:
@@ -187,10 +189,16 @@ Mp3Decoder::Status Mp3Decoder::read(float* out, size_t maxFrames, size_t& frames
             return Status::NewFormat;
         }
         case MPG123_DONE:
-            return frames > 0 ? Status::Ok : Status::End;
+            return frames > 0 ? Status::Ok : ended();
         default:
             return frames > 0 ? Status::Ok : Status::Error;
     }
+}
+
+// The end of the stream, unless the file was cut below its audio while it played (emptied or
+// truncated in place): then it cannot be played any more, with the loop on as well.
+Mp3Decoder::Status Mp3Decoder::ended() const {
+    return file_->currentSize() >= audioEnd_ ? Status::End : Status::Error;
 }
 
 bool Mp3Decoder::seek(int64_t sample) {

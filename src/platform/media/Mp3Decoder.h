@@ -35,13 +35,18 @@ public:
 
     // Decodes up to `maxFrames` stereo frames into `out`; `frames` is how many came. Junk
     // after the audio that holds no frame within the resynchronisation limit ends the
-    // stream; a stream that never gave audio is an error.
+    // stream; a stream that never gave audio is an error, and so is an end that comes because
+    // the file was cut short while it played.
     Status read(float* out, size_t maxFrames, size_t& frames);
     bool seek(int64_t sample);
 
 private:
     Mp3Decoder() = default;
+    Status ended() const;
+
     mpg123_handle_struct* handle_ = nullptr;
+    int64_t audioEnd_ = 0;             // in the file
+    const MediaFile* file_ = nullptr;  // the handle's
     int sampleRate_ = 0;
     bool decodedAudio_ = false;
     bool junkToTheEnd_ = false;

@@ -8,7 +8,6 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
-#include <climits>
 #include <tuple>
 
 #include "platform/Log.h"
@@ -19,10 +18,6 @@ namespace platform {
 namespace {
 
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-// The longest file: URI that can name a path the system takes: "file://", a host name and
-// every byte of a path of PATH_MAX bytes percent-escaped. A longer one is refused before it is
-// parsed (and never echoed back).
-constexpr qsizetype kMaxFileUriLength = 7 + HOST_NAME_MAX + 3 * PATH_MAX;
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -175,12 +170,6 @@ public slots:
     void OpenUri(const QString& Uri, const QDBusMessage& message) {
         message.setDelayedReply(true);
         QDBusConnection& connection = bus_.connection();
-        if (Uri.size() > kMaxFileUriLength) {
-            connection.send(message.createErrorReply(
-                QDBusError::InvalidArgs,
-                QStringLiteral("The URI is longer than any file path can be.")));
-            return;
-        }
         const bool queued =
             bus_.request([&connection, message, Uri](MediaControlsHandler& handler) {
                 const QString refusal = handler.openUri(Uri);
