@@ -17,8 +17,8 @@ using player::PlayerModel;
 namespace {
 
 // Why the file cannot be played; none when it can.
-std::optional<Refusal> refusalOf(const QString& path) {
-    switch (PlayerModel::checkFile(path)) {
+std::optional<Refusal> refusalOf(const QString& path, OpenResult check) {
+    switch (check) {
         case OpenResult::Played:
         case OpenResult::Refused:
             return std::nullopt;
@@ -80,7 +80,8 @@ OutsideOutcome FileFromOutside::open(const QString& path, Way way) {
         return refused(Refusal::Ending);
     if (busy())
         return refused(Refusal::Busy);
-    if (const std::optional<Refusal> why = refusalOf(path)) {
+    PlayerModel::CheckedFile checked = PlayerModel::checkAndHold(path);
+    if (const std::optional<Refusal> why = refusalOf(path, checked.result)) {
         if (way != Way::MediaControls) {
             QTimer::singleShot(0, &context_, [this, path, why = *why] {
                 if (!model_.ended())
@@ -90,29 +91,31 @@ OutsideOutcome FileFromOutside::open(const QString& path, Way way) {
         return refused(*why, path);
     }
     const quint64 serial = ++latest_;
-    QTimer::singleShot(0, &context_, [this, path, way, serial] {
+    QTimer::singleShot(0, &context_, [this, path, way, serial, checked = std::move(checked)] {
         if (serial == latest_ && !model_.ended())
-            carryOut(path, way);
+            carryOut(path, way, checked);
     });
     return {};
 }
 
-void FileFromOutside::carryOut(const QString& path, Way way) {
+void FileFromOutside::carryOut(const QString& path, Way way,
+                               const PlayerModel::CheckedFile& checked) {
     // A dialog opened between the answer and now (in the same turn of the event loop).
     if (busy()) {
         qCWarning(platform::log::files)
             << "not opened, a dialog opened first:" << platform::displayPath(path);
         return;
     }
-    // Checked as the request came, moments ago: opened without another check.
-    const OpenResult result = model_.open(path);
+    // Checked as the request came, moments ago: the file held open then is played.
+    const OpenResult result = model_.openChecked(path, checked);
     if (result == OpenResult::Played || !model_.fileLoaded()) {
         if (DialogStartsAt)
             DialogStartsAt(path);
     }
     // Changed since it was checked: told as a refused choice of the dialog is.
     if (result != OpenResult::Played && result != OpenResult::Refused && way != Way::MediaControls)
-        show(path, refusalOf(path).value_or(Refusal::Unreadable), !model_.fileLoaded());
+        show(path, refusalOf(path, PlayerModel::checkFile(path)).value_or(Refusal::Unreadable),
+             !model_.fileLoaded());
 }
 
 void FileFromOutside::tell(const QString& path, Refusal why) {

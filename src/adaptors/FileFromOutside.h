@@ -5,11 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "player/PlayerModel.h"
 #include "player/Refusals.h"
-
-namespace player {
-class PlayerModel;
-}
 
 namespace adaptors {
 
@@ -59,7 +56,7 @@ public:
     std::function<void(const QString& path)> DialogStartsAt;
 
 private:
-    void carryOut(const QString& path, Way way);
+    void carryOut(const QString& path, Way way, const player::PlayerModel::CheckedFile& checked);
     void tell(const QString& path, Refusal why);
     void show(const QString& path, Refusal why, bool dialogAfter);
 

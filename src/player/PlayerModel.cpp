@@ -136,6 +136,22 @@ OpenResult PlayerModel::openFromOutside(const QString& path) {
     return openOpened(path, std::move(probed.file));
 }
 
+PlayerModel::CheckedFile PlayerModel::checkAndHold(const QString& path) {
+    platform::ProbedFile probed = platform::probeFile(path);
+    CheckedFile checked{resultOf(probed.type), {}};
+    if (checked.result == OpenResult::Played)
+        checked.file = std::make_shared<platform::MediaFile>(std::move(probed.file));
+    return checked;
+}
+
+OpenResult PlayerModel::openChecked(const QString& path, const CheckedFile& checked) {
+    if (ended_)
+        return OpenResult::Refused;
+    if (!checked.file || !checked.file->isOpen())
+        return open(path);
+    return openOpened(path, std::move(*checked.file));
+}
+
 void PlayerModel::ApplyFileState(bool loaded) {
     // The clock stands still while the state changes, and runs from then on.
     clockOn_ = false;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,15 @@ public:
     OpenResult openFromOutside(const QString& path);
     // The check openFromOutside() makes: Played when the file would play.
     static OpenResult checkFile(const QString& path);
+    // The same check for a file opened a moment later (from the event loop): the file stays
+    // open, so what is played is what was checked and the file is opened once for both.
+    struct CheckedFile {
+        OpenResult result = OpenResult::Unreadable;
+        std::shared_ptr<platform::MediaFile> file;
+    };
+    static CheckedFile checkAndHold(const QString& path);
+    // openFromOutside() of a file checkAndHold() checked.
+    OpenResult openChecked(const QString& path, const CheckedFile& checked);
 
     // Switches to the file-loaded state (the open media's track is loaded) or to no file
     // (which also closes the media).

@@ -170,8 +170,8 @@ class SingleInstanceTest(unittest.TestCase):
             self.assertEqual(stopped.wait_exit(), 0, stopped.output())
 
     def test_a_file_the_running_player_cannot_play_is_told_in_the_terminal(self):
-        cases = {"not MP3": ("text.mp3", "Soubor „text.mp3“: Tento soubor není ve formátu MP3!"),
-                 "missing": ("missing.mp3", "Soubor „missing.mp3“ nelze otevřít.")}
+        cases = {"not MP3": ("text.mp3", "Tento soubor není ve formátu MP3!"),
+                 "missing": ("missing.mp3", "Tento soubor neexistuje.")}
         with h.Session(bus=True) as session:
             first = session.player()
             playing = os.path.join(first.folder, "playing.mp3")
@@ -184,7 +184,9 @@ class SingleInstanceTest(unittest.TestCase):
                     later = session.player()
                     later.start(args=[name], cwd=os.path.dirname(fixture("text.mp3")))
                     self.assertEqual(later.wait_exit(), 1, later.output())
-                    self.assertEqual(later.output().strip(), "melodeck: " + reason)
+                    # The whole path, as the launch resolved it against its own folder.
+                    path = os.path.join(os.path.dirname(fixture("text.mp3")), name)
+                    self.assertEqual(later.output().strip(), f"melodeck: Soubor „{path}“: {reason}")
                     # The running player shows it too, and the song plays on.
                     box = message_box(first)
                     session.activate(box)
