@@ -20,13 +20,9 @@ public:
     bool setMin(float min);
     bool setMax(float max);
     bool setValue(float value);
-    // The value changes many times a minute: its changes are drawn as cheaply as the window
-    // system allows.
-    void setChangingOften() { Control::setChangingOften(); }
 
 private:
     void paint(QPainter& painter) override;
-    SplitLooks splitLooks(qreal ratio) override;
     void resizeEvent(QResizeEvent* event) override;
     // Draws the looks, unless they are drawn at ratio and the bar's size already.
     void renderLooks(qreal ratio);
