@@ -32,8 +32,13 @@ struct X11Presenter::State : PresenterState {
     // painting and the controls stacked below it.
     QImage background;
     QRect backgroundGeometry;
-    // A control's picture, painted over its background for each change.
+    // A control's picture, painted over its background for each change, and the last picture
+    // sent, where on which native window: a change sends only the pixels that differ from it.
     QImage picture;
+    QImage sent;
+    QPoint sentAt;
+    ServerWindow* sentWindow = nullptr;
+    unsigned sentGeneration = 0;
     // A strip's picture on the server, and which picture and native window it was made for.
     std::uint32_t pixmap = 0;
     unsigned pictureGeneration = 0;
@@ -48,6 +53,34 @@ constexpr qint64 kOftenGap = 1500;
 // Changes closer than this are one change: a caption and the size it brings, say.
 constexpr qint64 kOneMoment = 50;
 constexpr int kOftenFrom = 3;
+
+// The smallest rectangle that holds every pixel in which two images of one size and format
+// differ (a clock's one digit, a bar's one column).
+QRect differingPixels(const QImage& before, const QImage& after) {
+    int top = -1;
+    int bottom = -1;
+    int left = after.width();
+    int right = -1;
+    const auto rowBytes = static_cast<size_t>(after.width()) * sizeof(QRgb);
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* now = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        if (std::memcmp(was, now, rowBytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (was[x] == now[x])
+            ++x;
+        left = std::min(left, x);
+        x = after.width() - 1;
+        while (was[x] == now[x])
+            --x;
+        right = std::max(right, x);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 }  // namespace
 
@@ -122,6 +155,7 @@ void X11Presenter::painted(Control& control) {
         windowOf(*Presentable::widget(control).window()).forget(Presentable::widget(control));
     }
     state.background = QImage();
+    state.sent = QImage();
 }
 
 void X11Presenter::seenAgain(QWidget& window) {
@@ -208,7 +242,28 @@ bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& win
         Presentable::paint(control, painter);
     }
     const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
-    return x11::putImage(connection_, window.target(), window.target().window, image, at);
+    QRect changed = image.rect();
+    if (state.sent.size() == size && state.sentAt == at && state.sentWindow == &window &&
+        state.sentGeneration == window.generation()) {
+        changed = differingPixels(state.sent, image);
+        if (changed.isEmpty())
+            return true;
+    }
+    if (!x11::putImage(connection_, window.target(), window.target().window,
+                       changed == image.rect() ? image : image.copy(changed),
+                       at + changed.topLeft())) {
+        state.sent = QImage();
+        return false;
+    }
+    // Kept in an image of its own, so the next paint does not detach the picture.
+    if (state.sent.size() != size || state.sent.devicePixelRatio() != ratio)
+        state.sent = QImage(size, QImage::Format_RGB32);
+    state.sent.setDevicePixelRatio(ratio);
+    std::memcpy(state.sent.bits(), image.constBits(), image.sizeInBytes());
+    state.sentAt = at;
+    state.sentWindow = &window;
+    state.sentGeneration = window.generation();
+    return true;
 }
 
 bool X11Presenter::takeBackground(QWidget& control, State& state, qreal ratio) {
