@@ -18,7 +18,9 @@ Peers, when installed (scripts/install-deps.sh bench): Audacious and qmmp, each 
 interface, and mpv.
 
 Rows: the player playing visible, minimised and fully covered by another window (UI thread
-CPU per display tick and wake-ups); the whole player against the sum of the floors; the time
+CPU per display tick and wake-ups), and visible with every change painted by Qt
+(MELODECK_NO_SERVER_DRAWING=1) beside the drawing on the X server (the UI thread and the X
+server per tick); the whole player against the sum of the floors; the time
 from Return in the open dialog to the first sound SDL's disk driver writes, cold and warm,
 over a set of files the benchmark makes into build/bench/cache (small files, a 3-minute one,
 a 10-hour CBR file and a 10-hour VBR file, both without a Xing frame); the silence at the
@@ -30,7 +32,9 @@ work affects both sides. --load runs everything beside `stress-ng --cpu N-1` (al
 one), which the benchmark starts and ends. --quick is one short round. --only tick measures
 playback alone (the three window states and the floors), --only dialog the open dialog,
 --only loop the silence at the repeat point, --only open Return in the open dialog to the first
-sound, --only soak the memory over --minutes (60) of a 3-second file looped, window visible.
+sound, --only soak the memory over --minutes (60) of a 3-second file looped, window visible,
+the media controls polled 20 times a second and the window moved every second, and the time
+the player then takes to quit.
 --offscreen plays on Qt's offscreen platform (no X server; handy under a profiler)."""
 import argparse
 import os
@@ -190,8 +194,10 @@ class Bench:
     def states(self, pid, window, prefix):
         """The process measured with its window visible, minimised and covered."""
         session = self.session
+        server_before = procs.threads(session.xvfb.pid)
         visible = procs.measure(pid, self.seconds)
-        figures = {"cpu": visible.total_ms_per_s(), "tick_vis": visible.ui_us_per_tick(),
+        figures = {"x_tick_vis": server_us_per_tick(server_before, session, self.seconds)}
+        figures |= {"cpu": visible.total_ms_per_s(), "tick_vis": visible.ui_us_per_tick(),
                    "wake_ui_vis": visible.ui_wakeups_per_s(), "wake": visible.wakeups_per_s(),
                    "decode": visible.decoder_ms_per_s(),
                    "wake_dev": visible.wakeups_per_s(visible.tids("SDLAudio")),
@@ -245,6 +251,22 @@ class Bench:
                 time.sleep(5)
                 quiet = procs.measure(player.pid, 3)
                 self.add(key, quiet.wakeups_per_s(quiet.tids("SDLAudio")))
+        finally:
+            player.stop()
+
+    def player_painted_by_qt(self, mp3):
+        """The same playback with every change painted by Qt (MELODECK_NO_SERVER_DRAWING): the
+        UI thread and the X server per display tick, visible."""
+        player = h.Player(self.session, binary=self.binary,
+                          env={"MELODECK_NO_SERVER_DRAWING": "1"}).start(args=[mp3])
+        try:
+            player.window()
+            time.sleep(3)
+            server_before = procs.threads(self.session.xvfb.pid)
+            visible = procs.measure(player.pid, self.seconds)
+            self.add("x_tick_qt_paint", server_us_per_tick(server_before, self.session,
+                                                           self.seconds))
+            self.add("tick_qt_paint", visible.ui_us_per_tick())
         finally:
             player.stop()
 
@@ -408,28 +430,57 @@ class Bench:
             self.loop_gains.add(f"{gain:.3f}")
 
     def soak(self, files):
-        """A 3-second file looped for --minutes with the window visible: the memory sampled
-        every 30 s, the growth taken from the end of the first minute on."""
-        player = h.Player(self.session, binary=self.binary)
+        """A 3-second file looped for --minutes with the window visible, its media controls
+        asked for the position 20 times a second (as a panel's applet polls them) and the
+        window moved every second: the memory sampled every 30 s, the growth taken from the
+        end of the first minute on; then the time from SIGTERM to the end of the process."""
+        session = self.session
+        player = h.Player(session, binary=self.binary)
         player.write_settings("[General]\nRepeat=1\n")
         player.start(args=[files["cbr-xing-3s.mp3"]])
+        asks, moves = 0, 0
         try:
-            player.window()
+            window = player.window()
+            x, y = session.geometry(window)[:2]
+            h.wait_until(lambda: "melodeck" in session.x("playerctl", "-l", check=False),
+                         message="the player's media controls")
+            poll = ["playerctl", "--player=melodeck", "position"]
+            env = session.env()
             samples = []
-            end = time.monotonic() + self.args.minutes * 60
+            start = time.monotonic()
+            end = start + self.args.minutes * 60
+            next_sample = start
+            waiting = []
             while True:
-                rss, anon = procs.memory(player.pid)
-                samples.append((rss, anon))
-                if time.monotonic() >= end:
+                now = time.monotonic()
+                if now >= next_sample:
+                    samples.append(procs.memory(player.pid))
+                    next_sample += 30
+                if now >= end:
                     break
-                time.sleep(min(30, max(0.0, end - time.monotonic())))
+                waiting.append(subprocess.Popen(poll, env=env, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL))
+                asks += 1
+                waiting = [ask for ask in waiting if ask.poll() is None]
+                if asks % 20 == 0:
+                    moves += 1
+                    session.xdotool("windowmove", window, str(x + 20 * (moves % 2)), str(y),
+                                    check=False)
+                time.sleep(max(0.0, start + asks / 20 - time.monotonic()))
+            for ask in waiting:
+                ask.wait()
+            asked = time.monotonic()
+            player.terminate()
+            player.wait_exit(60)
+            self.add("soak_quit", (time.monotonic() - asked) * 1000)
         finally:
             player.stop()
         settled = samples[min(2, len(samples) - 1)]
         self.add("soak_anon_growth", samples[-1][1] - settled[1])
         self.add("soak_anon_peak", max(a for _, a in samples[2:] or samples) - settled[1])
         self.add("soak_rss_growth", samples[-1][0] - settled[0])
-        self.notes.append(f"looped {self.args.minutes} min: anonymous MiB every 30 s: " +
+        self.notes.append(f"looped {self.args.minutes} min, {asks} position requests, {moves} "
+                          "moves: anonymous MiB every 30 s: " +
                           " ".join(f"{a:.2f}" for _, a in samples))
 
     # The open dialog on a big folder ---------------------------------------------------------
@@ -478,6 +529,7 @@ class Bench:
             self.player_offscreen(mp3)
             return
         self.player_playing(mp3)
+        self.player_painted_by_qt(mp3)
         if only == "tick":
             return
         self.peers_playing(mp3)
@@ -489,7 +541,8 @@ class Bench:
 
     def run(self):
         files = media.inputs(CACHE)
-        with h.Session() as session:
+        # The soak's media controls need a session bus.
+        with h.Session(bus=self.args.only == "soak") as session:
             self.session = session
             self.x = xwin.Display(session.display)
             if self.have_audacious:
@@ -503,6 +556,13 @@ class Bench:
 
 
 # The table -----------------------------------------------------------------------------------
+
+def server_us_per_tick(before, session, seconds):
+    """The X server's CPU per display tick since before (its threads sampled then)."""
+    after = procs.threads(session.xvfb.pid)
+    cpu = sum(c for _, c, _ in after.values()) - sum(c for _, c, _ in before.values())
+    return cpu / (seconds * TICKS_PER_SECOND) * 1e6
+
 
 def median(values):
     values = [v for v in values if v == v]
@@ -561,6 +621,9 @@ def print_table(bench, load_text):
     row("    the same / bare xcb: timer alone", "tick_vis", "tick_xcb_timer")
     row("    the same / minimal Qt window: timer alone", "tick_vis", "tick_qt_timer")
     row("    the same / minimal Qt window scrolling", "tick_vis", "tick_floor")
+    row("    the same / painted by Qt alone (MELODECK_NO_SERVER_DRAWING=1)", "tick_vis",
+        "tick_qt_paint")
+    row("  X server per display tick (us) / painted by Qt alone", "x_tick_vis", "x_tick_qt_paint")
     row("  UI thread wake-ups per second", "wake_ui_vis", peer="wake_ui_vis")
     row("  audio device thread, ms per second / bare SDL device, the same period", "dev",
         "dev_floor", "", 2)
@@ -591,6 +654,7 @@ def print_table(bench, load_text):
         "minute (MiB)", "soak_anon_growth", target="0", digits=2)
     row("    the same, highest above the first minute (MiB)", "soak_anon_peak", digits=2)
     row("    resident memory growth (MiB)", "soak_rss_growth", digits=2)
+    row("    then SIGTERM to the end of the process (ms)", "soak_quit", target="<= 300")
     section("start-up, exec to window mapped (ms)")
     row("  warm / minimal Qt window measuring its text before the map", "start",
         "start_floor_measured", "<= 1.0x", peer="start")

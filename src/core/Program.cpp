@@ -114,6 +114,10 @@ void Program::Shutdown() {
 }
 
 void Program::finishShutdown() {
+    // The sound stops first; the device closes on the media's own thread (up to one of its
+    // periods) while the rest of the end goes on, and the windows are destroyed once the
+    // event loop has returned.
+    model_->close();
     if (settingsSaver_)
         settingsSaver_->stop();
     if (mediaControls_)
@@ -123,8 +127,6 @@ void Program::finishShutdown() {
     player_->Moved = nullptr;
     player_->SeenChanged = nullptr;
     player_->unload();
-    // The windows are destroyed once the event loop has returned; the sound stops now.
-    model_->close();
     // quit() ends a running event loop; the queued one also ends the loop that starts after
     // start-up (an end asked for before the loop runs).
     QCoreApplication::quit();

@@ -38,8 +38,8 @@ public:
     // Start-up, as the main window's load handler runs it.
     void Form_Load();
     // Asks for the end: every way of closing the program comes here (or to the model's end
-    // command). The end unloads the menu window (which writes the settings), then the main
-    // window, closes the media and ends the event loop.
+    // command). The end closes the media, unloads the menu window (which writes the
+    // settings), then the main window, and ends the event loop.
     void Shutdown();
     bool isShutDown() const;
 

@@ -1,5 +1,8 @@
 #include "core/Settings.h"
 
+#include <QGuiApplication>
+#include <utility>
+
 #include "core/Program.h"
 #include "mainwindow/PlayerWindow.h"
 #include "platform/Log.h"
@@ -162,15 +165,34 @@ void SaveSettings(Program& program) {
 SettingsSaver::SettingsSaver(Program& program) : program_(program) {
     timer_.setSingleShot(true);
     timer_.setInterval(kSaveDelayMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (!program_.isShutDown())
-            SaveSettings(program_);
-    });
+    connect(&timer_, &QTimer::timeout, this, &SettingsSaver::flush);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SettingsSaver::flush);
+    connect(qApp, &QGuiApplication::saveStateRequest, this, &SettingsSaver::flush);
+    platform::onExitWithoutEnd([this] { flush(); });
+}
+
+SettingsSaver::~SettingsSaver() {
+    platform::onExitWithoutEnd(nullptr);
 }
 
 void SettingsSaver::changed() {
+    if (program_.isShutDown())
+        return;
+    pending_ = true;
+    timer_.start();
+}
+
+void SettingsSaver::flush() {
+    if (!std::exchange(pending_, false))
+        return;
+    timer_.stop();
     if (!program_.isShutDown())
-        timer_.start();
+        SaveSettings(program_);
+}
+
+void SettingsSaver::stop() {
+    pending_ = false;
+    timer_.stop();
 }
 
 }  // namespace core

@@ -28,16 +28,22 @@ void SaveSettings(Program& program);
 
 // Saves the settings a little after the user changed one, so that an end that comes without
 // warning (a killed session, a power cut) loses nothing; changes in quick succession (a drag,
-// several steps of the volume) make one save.
+// several steps of the volume) make one save. A change still waiting is saved at once on
+// every end that leaves a moment: the event loop's end, the session saving its state, and
+// an exit() from within the toolkit (the X server gone).
 class SettingsSaver : public QObject {
 public:
     explicit SettingsSaver(Program& program);
+    ~SettingsSaver() override;
     void changed();
-    void stop() { timer_.stop(); }
+    // Saves a change still waiting now.
+    void flush();
+    void stop();
 
 private:
     Program& program_;
     QTimer timer_;
+    bool pending_ = false;
 };
 
 }  // namespace core

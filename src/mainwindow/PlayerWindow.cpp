@@ -188,11 +188,8 @@ void PlayerWindow::buildTimeLine() {
         c.lblTime[i] = label;
     }
 
-    // The position and its bar change with every second of play.
-    c.positionTime().setChangingOften();
     c.PB = new platform::ProgressBar(this);
     c.PB->Move(600, 4320, 3855, 150);
-    c.PB->setChangingOften();
 }
 
 void PlayerWindow::showButton(Button which, ButtonLook look) {

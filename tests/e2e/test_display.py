@@ -1,6 +1,6 @@
 """The scrolling display line, the position clock and the position bar as the X server shows
-them. On X11 each scroll step, and each change of the clock and the bar, is drawn on the server
-without Qt's painting; these tests read every frame from the server and compare it with what Qt
+them. On X11 each scroll step, and each change of the clock and the bar once they change every
+second, is drawn on the server without Qt's painting; these tests read every frame from the server and compare it with what Qt
 paints by itself (MELODECK_NO_SERVER_DRAWING), while they change and when a window that covered
 them goes away. While nobody can see the window (minimised, or covered whole by another window)
 nothing is drawn at all, which the X server's record of the player's requests shows, and the
@@ -252,8 +252,8 @@ class TickRequestsTest(unittest.TestCase):
 
             def names(start):
                 return [line.split()[0] for line in requests.lines()[start + 1:]]
-            # Playing, the clock steps every second (by a picture, or by copies of its cells
-            # once they are kept): a clock that stands for 1.5 s shows the pause.
+            # Playing, the clock steps every second: a clock that stands for 1.5 s shows the
+            # pause.
             clock = screen_region(player, h.POSITION_LABEL)
 
             def standing():
@@ -267,88 +267,6 @@ class TickRequestsTest(unittest.TestCase):
             self.assertEqual(set(seen), {"CopyArea"}, "a tick sent more than the line's copy")
             # No more than one copy a tick (a few more for the requests' way to the recorder).
             self.assertLessEqual(len(seen), ticks + 3)
-
-
-class ClockCellsTest(unittest.TestCase):
-    """A step of the clock whose characters were all drawn before, each at its place, is shown
-    by copies on the X server of the cells drawn then, and painted by nobody: it must show
-    exactly what Qt paints for it, never a text half changed, and send no image. Once Qt has
-    painted the clock itself (here: after a window covered it), the cells are drawn anew."""
-
-    # Seconds to seek to while paused, and whether the clock's cells for it were kept: from
-    # 00:11 and 00:20 on, 00:21, 00:10 (two cells at once) and 00:22 are copies; after the
-    # cover, 00:21 and 00:10 are drawn again although their cells had been kept before.
-    STEPS = [(11, False), (20, False), (21, True), (10, True), (12, False), (22, True),
-             "cover", (21, False), (10, False), (20, True), (11, True)]
-
-    def run_steps(self, session, reader, env, expected=None):
-        """Plays the long file paused through STEPS; returns the clock's picture at each step
-        and, drawn on the server, the names of the requests each step sent."""
-        player = session.player(env=env).start(
-            args=[os.path.abspath(os.path.join(FIXTURES, LONG_FILE))])
-        window = player.window()
-        h.wait_until(lambda: text_columns(reader.grab(screen_region(player))) >= 15,
-                     message="the display line")
-        requests = DrawingRequests(session, window) if expected is not None else None
-        region = screen_region(player, h.POSITION_LABEL)
-        ctl = ["playerctl", "--player=melodeck"]
-        # Asked once, when this player has its name on the bus.
-        session.wait_for_bus_name(MPRIS_NAME, player)
-        session.x(*ctl, "pause")
-        h.wait_until(lambda: session.x(*ctl, "status", check=False).strip() == "Paused",
-                     message="the player paused")
-        pictures, sent = [], []
-        shown = reader.grab(region).pixels
-        for step in self.STEPS:
-            if step == "cover":
-                cover = session.start_window_behind(*region)
-                h.wait_until(lambda: reader.grab(region).pixels != shown,
-                             message="the window over the clock")
-                session.close_window(cover)
-                h.wait_until(lambda: reader.grab(region).pixels == shown,
-                             message="the clock uncovered")
-                continue
-            seconds, _ = step
-            start = requests.count() if requests else 0
-            session.x(*ctl, "position", str(seconds))
-            if expected is None:
-                # Qt's own picture: the clock changed and stands.
-                def standing():
-                    before = reader.grab(region).pixels
-                    time.sleep(0.3)
-                    return before if before != shown and reader.grab(
-                        region).pixels == before else None
-                shown = h.wait_until(standing, message=f"the clock at {seconds} s")
-            else:
-                # Every picture on the way is the one before or Qt's for the new position.
-                target = expected[len(pictures)]
-                def arrived():
-                    now = reader.grab(region).pixels
-                    self.assertIn(now, (shown, target),
-                                  f"the clock on its way to {seconds} s is not Qt's")
-                    return now == target
-                h.wait_until(arrived, message=f"the clock at {seconds} s as Qt paints it")
-                shown = target
-                # Ten of the display line's copies after the clock showed: the requests that
-                # drew it have reached the recorder, which writes them in order.
-                end = requests.count()
-                h.wait_until(lambda: requests.count() >= end + 10, message="the line's copies")
-                sent.append([line.split()[0] for line in requests.lines()[start + 1:]])
-            pictures.append(shown)
-        player.stop()
-        session.players.clear()
-        return pictures, sent
-
-    def test_kept_cells_show_what_qt_paints_without_an_image(self):
-        with h.Session(bus=True) as session, h.ScreenReader(session.display) as reader:
-            painted_by_qt, _ = self.run_steps(session, reader, QT_ONLY)
-            _, sent = self.run_steps(session, reader, None, expected=painted_by_qt)
-            steps = [step for step in self.STEPS if step != "cover"]
-            for (seconds, kept), names in zip(steps, sent):
-                if kept:
-                    self.assertEqual(set(names), {"CopyArea"}, f"at {seconds} s")
-                else:
-                    self.assertIn("PutImage", names, f"at {seconds} s: {names}")
 
 
 class UnseenTest(unittest.TestCase):

@@ -1,5 +1,7 @@
 """Settings kept whatever the end: saved soon after a change, so an X server that dies under
-the player loses nothing; and two players sharing one file keep each other's changes."""
+the player loses nothing, and a change still waiting for that save is saved by every end that
+leaves the player a moment (the X server gone, SIGTERM, SIGHUP); and two players sharing one
+file keep each other's changes."""
 
 import os
 import signal
@@ -21,6 +23,27 @@ class SettingsKeptTest(unittest.TestCase):
             player.wait_exit()
             self.assertEqual(player.settings()["volume"], "60")
             self.assertEqual(player.settings_keys_in_order(), ["Left", "Top", "OnTop", "Repeat", "Volume"])
+
+    def test_a_change_just_made_survives_every_end(self):
+        ends = {
+            "the X server dying": lambda session, player: (
+                session.xvfb.send_signal(signal.SIGKILL), session.xvfb.wait(h.DEFAULT_TIMEOUT)),
+            "SIGTERM": lambda session, player: player.process.send_signal(signal.SIGTERM),
+            "SIGHUP": lambda session, player: player.process.send_signal(signal.SIGHUP),
+        }
+        for name, end in ends.items():
+            with self.subTest(end=name), h.Session() as session:
+                player = session.start_player()
+                player.window()
+                status = player.grab(h.STATUS).pixels
+                player.click_control(h.VOLUME)
+                # The status line shows the new volume: the player has taken the change, and
+                # ends well within the wait before its own save.
+                h.wait_until(lambda: player.grab(h.STATUS).pixels != status,
+                             message="the volume's change shown")
+                end(session, player)
+                player.wait_exit()
+                self.assertEqual(player.settings().get("volume"), "60", player.output())
 
     def test_two_players_keep_each_others_changes(self):
         with h.Session(bus=True) as session:

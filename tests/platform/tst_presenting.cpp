@@ -3,10 +3,8 @@
 // not seen. A recording presenter stands in for the screen.
 #include <QPainter>
 #include <QtTest>
-#include <map>
 
 #include "platform/controls/CheckBox.h"
-#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/ImageControl.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/PictureBox.h"
@@ -100,13 +98,7 @@ private slots:
     void clockTextsMeasureAsTheFontDoes();
     void clockTextsDrawAsTheFontDoes_data();
     void clockTextsDrawAsTheFontDoes();
-    void clockCellsMakeThePictureOfEveryText_data();
-    void clockCellsMakeThePictureOfEveryText();
-    void clockCellsHoldAtEveryWholeRatio_data();
-    void clockCellsHoldAtEveryWholeRatio();
-    void clockCellsAreNewWithEveryOtherLook_data();
-    void clockCellsAreNewWithEveryOtherLook();
-    void whatCoversAControlIsAskedAgainAfterAChange();
+    void whatCoversAControl();
 };
 
 using Change = std::function<void(Control*&, platform::Window&)>;
@@ -328,207 +320,9 @@ void TestPresenting::clockTextsDrawAsTheFontDoes() {
     }
 }
 
-void TestPresenting::clockCellsMakeThePictureOfEveryText_data() {
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<int>("alignment");
-    QTest::addColumn<int>("backStyle");
-    QTest::addColumn<QString>("pattern");
-    using L = platform::Label;
-    for (const bool bold : {false, true}) {
-        for (const char* pattern : {"00:00", "0:00:00"}) {
-            const auto row = [&](const char* how, L::Alignment alignment, L::BackStyle style) {
-                QTest::addRow("%s %s %s", bold ? "bold" : "normal", how, pattern)
-                    << bold << int(alignment) << int(style) << QString::fromLatin1(pattern);
-            };
-            row("left transparent", L::LeftJustify, L::Transparent);
-            row("right opaque", L::RightJustify, L::Opaque);
-            row("centred transparent", L::Center, L::Transparent);
-        }
-    }
-}
-
-// Over a background of a colour for each column, every text of a clock whose glyphs all fit
-// shows in each cell what any other such text with the same character there shows: so its
-// picture is made of cells kept from the pictures of others. Most texts fit.
-void TestPresenting::clockCellsMakeThePictureOfEveryText() {
-    QFETCH(bool, bold);
-    QFETCH(int, alignment);
-    QFETCH(int, backStyle);
-    QFETCH(QString, pattern);
-    Fixture f;
-    platform::Label clock(&f.window);
-    clock.Move(300, 300, 1500, 195);
-    clock.setFontBold(bold);
-    clock.setAlignment(static_cast<platform::Label::Alignment>(alignment));
-    clock.setBackStyle(static_cast<platform::Label::BackStyle>(backStyle));
-    clock.setForeColor(0x00C0FFC0);
-    clock.setBackColor(0x00402010);
-    QVERIFY(f.show());
-    QWidget& widget = *WidgetAccess::of(clock);
-    const qreal ratio = widget.devicePixelRatioF();
-
-    QStringList texts;
-    for (char16_t d = u'0'; d <= u'9'; ++d)
-        texts << QString(pattern).replace(u'0', QChar(d));
-    std::uint32_t seed = 7;  // the same texts each run
-    for (int n = 0; n < 40; ++n) {
-        QString text = pattern;
-        for (QChar& c : text) {
-            seed = seed * 1103515245 + 12345;
-            if (c == u'0')
-                c = QChar(u'0' + (seed >> 16) % 10);
-        }
-        texts << text;
-    }
-    std::map<std::pair<qsizetype, QChar>, QImage> cells;
-    int fitting = 0;
-    for (const QString& text : texts) {
-        clock.setCaption(text);
-        const platform::TextCells shown = platform::Presentable::textCells(clock, ratio);
-        QVERIFY2(shown.edges, qPrintable(text));
-        QCOMPARE(shown.text, text);
-        QCOMPARE(shown.edges->size(), text.size() + 1);
-        QCOMPARE(shown.edges->front(), 0);
-        QVERIFY(std::is_sorted(shown.edges->begin(), shown.edges->end()));
-        QImage picture((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
-        picture.setDevicePixelRatio(ratio);
-        for (int x = 0; x < picture.width(); ++x) {
-            for (int y = 0; y < picture.height(); ++y)
-                picture.setPixel(x, y, qRgb(x * 7 % 256, 255 - x * 5 % 256, y * 16 % 256));
-        }
-        {
-            QPainter painter(&picture);
-            platform::Presentable::paint(clock, painter);
-        }
-        QCOMPARE(shown.edges->back(), picture.width());
-        if (!shown.allFit())
-            continue;
-        ++fitting;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int left = (*shown.edges)[i];
-            const QImage cell =
-                picture.copy(left, 0, (*shown.edges)[i + 1] - left, picture.height());
-            const auto [kept, added] = cells.try_emplace({i, text[i]}, cell);
-            QVERIFY2(added || kept->second == cell,
-                     qPrintable(QStringLiteral("%1 at %2").arg(text).arg(i)));
-        }
-    }
-    QVERIFY2(fitting * 2 > texts.size(), qPrintable(QString::number(fitting)));
-}
-
-void TestPresenting::clockCellsHoldAtEveryWholeRatio_data() {
-    addFontAndRatioRows({2.0, 3.0});
-}
-
-// The same at the ratios of a HiDPI screen, with the text drawn as a label draws it (into a
-// transparent picture of its own, then over what lies beneath) at a sub-pixel start.
-void TestPresenting::clockCellsHoldAtEveryWholeRatio() {
-    QFETCH(bool, bold);
-    QFETCH(qreal, ratio);
-    const QFont font = platform::qt::interfaceFont(bold);
-    platform::TextWidths& widths = platform::TextWidths::of(font);
-    const QSize pixels = (QSizeF(60, widths.height()) * ratio).toSize();
-    const qreal left = 3.5;
-    const auto drawRun = [&](QPainter& painter, const QGlyphRun& run) {
-        painter.setPen(QColor(0xC0, 0xFF, 0xC0));
-        painter.setFont(font);
-        painter.drawGlyphRun(QPointF(left, widths.metrics().ascent()), run);
-    };
-    const auto picture = [&](const QString& text) {
-        QPixmap own(pixels);
-        own.setDevicePixelRatio(ratio);
-        own.fill(Qt::transparent);
-        {
-            QPainter painter(&own);
-            drawRun(painter, *widths.clockRun(text));
-        }
-        QImage image(pixels, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        for (int x = 0; x < image.width(); ++x) {
-            for (int y = 0; y < image.height(); ++y)
-                image.setPixel(x, y, qRgb(x * 7 % 256, 255 - x * 5 % 256, y * 9 % 256));
-        }
-        QPainter(&image).drawPixmap(QPoint(0, 0), own);
-        return image;
-    };
-    const platform::ClockCellLayout cells = platform::ClockCellLayout::of(
-        QStringLiteral("00:00"), widths, {pixels, ratio, Qt::transparent, left, drawRun});
-    QCOMPARE(cells.edges.size(), 6);
-    std::map<std::pair<qsizetype, QChar>, QImage> kept;
-    int fitting = 0;
-    for (int seconds = 0; seconds < 3600; seconds += 37) {
-        const QString text = QStringLiteral("%1:%2")
-                                 .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-        if (!platform::TextCells{text, &cells.edges, &cells.fits}.allFit())
-            continue;
-        ++fitting;
-        const QImage drawn = picture(text);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int from = cells.edges[i];
-            const QImage cell = drawn.copy(from, 0, cells.edges[i + 1] - from, drawn.height());
-            const auto [known, added] = kept.try_emplace({i, text[i]}, cell);
-            QVERIFY2(added || known->second == cell,
-                     qPrintable(QStringLiteral("%1 at %2").arg(text).arg(i)));
-        }
-    }
-    QVERIFY2(fitting > 50, qPrintable(QString::number(fitting)));
-}
-
-using LabelChange = std::function<void(platform::Label&)>;
-Q_DECLARE_METATYPE(LabelChange)
-
-void TestPresenting::clockCellsAreNewWithEveryOtherLook_data() {
-    QTest::addColumn<LabelChange>("change");
-    QTest::addColumn<QString>("cells");
-    using L = platform::Label;
-    const auto caption = [](const char* text) {
-        return LabelChange([text](L& l) { l.setCaption(QString::fromLatin1(text)); });
-    };
-    QTest::newRow("a text of the pattern") << caption("12:34") << "same";
-    QTest::newRow("another pattern") << caption("1:12:34") << "new";
-    QTest::newRow("fore colour") << LabelChange([](L& l) { l.setForeColor(0x00FFFFFF); }) << "new";
-    QTest::newRow("back colour") << LabelChange([](L& l) { l.setBackColor(0x00000080); }) << "new";
-    QTest::newRow("back style") << LabelChange([](L& l) { l.setBackStyle(L::Transparent); })
-                                << "new";
-    QTest::newRow("alignment") << LabelChange([](L& l) { l.setAlignment(L::Center); }) << "new";
-    QTest::newRow("font") << LabelChange([](L& l) { l.setFontBold(true); }) << "new";
-    QTest::newRow("size") << LabelChange([](L& l) { l.setHeight(300); }) << "new";
-    QTest::newRow("not a clock") << caption("--:--") << "none";
-    QTest::newRow("an underlined character") << caption("&12:34") << "none";
-}
-
-// The cells of a clock's text stay while only its text changes within its pattern, and any
-// other change of what the label shows makes others (kept cells of before are forgotten).
-void TestPresenting::clockCellsAreNewWithEveryOtherLook() {
-    QFETCH(LabelChange, change);
-    QFETCH(QString, cells);
-    Fixture f;
-    platform::Label clock(&f.window);
-    clock.Move(300, 300, 1500, 195);
-    clock.setAlignment(platform::Label::RightJustify);
-    clock.setCaption(QStringLiteral("00:00"));
-    QVERIFY(f.show());
-    const qreal ratio = WidgetAccess::of(clock)->devicePixelRatioF();
-    const platform::TextCells before = platform::Presentable::textCells(clock, ratio);
-    QVERIFY(before.edges);
-    const QList<int> edges = *before.edges;
-    change(clock);
-    const platform::TextCells after = platform::Presentable::textCells(clock, ratio);
-    if (cells == QLatin1String("none")) {
-        QVERIFY(!after.edges);
-        return;
-    }
-    QVERIFY(after.edges);
-    QCOMPARE(after.text, clock.displayText());
-    QCOMPARE(after.look == before.look, cells == QLatin1String("same"));
-    if (cells == QLatin1String("same"))
-        QCOMPARE(*after.edges, edges);
-}
-
-// The answer of coveredInWindow() is kept until a widget of the program shows, hides, moves or
-// resizes while shown, restacks or changes containers; a hidden widget moves freely.
-void TestPresenting::whatCoversAControlIsAskedAgainAfterAChange() {
+// A control is covered by a visible sibling stacked above it (or above one of its containers)
+// that overlaps it, and by a container that clips it; never by what is hidden or below it.
+void TestPresenting::whatCoversAControl() {
     QWidget window;
     window.resize(200, 100);
     QWidget control(&window);
@@ -536,36 +330,23 @@ void TestPresenting::whatCoversAControlIsAskedAgainAfterAChange() {
     QWidget sibling(&window);
     sibling.setGeometry(100, 10, 50, 20);
     QWidget hidden(&window);
+    hidden.setGeometry(0, 0, 200, 100);
     hidden.hide();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    unsigned before = platform::stackingGeneration();
-    const auto changed = [&] {
-        const unsigned now = platform::stackingGeneration();
-        return std::exchange(before, now) != now;
-    };
     QVERIFY(!platform::coveredInWindow(control));
-    hidden.setGeometry(0, 0, 200, 100);
-    QVERIFY(!changed());
     sibling.move(40, 10);
-    QVERIFY(changed());
     QVERIFY(platform::coveredInWindow(control));
     control.raise();
-    QVERIFY(changed());
     QVERIFY(!platform::coveredInWindow(control));
     hidden.show();
-    QVERIFY(changed());
     QVERIFY(!platform::coveredInWindow(control));  // stacked below the control
     hidden.raise();
-    QVERIFY(changed());
     QVERIFY(platform::coveredInWindow(control));
     hidden.hide();
-    QVERIFY(changed());
-    sibling.resize(10, 10);
-    QVERIFY(changed());
-    QWidget(&window).setGeometry(0, 0, 10, 10);  // a new widget comes and goes
-    QVERIFY(changed());
-    QVERIFY(!changed());
+    QVERIFY(!platform::coveredInWindow(control));
+    control.move(180, 10);  // partly outside its container
+    QVERIFY(platform::coveredInWindow(control));
 }
 
 QTEST_MAIN(TestPresenting)

@@ -76,20 +76,8 @@ QWidget& Presentable::widget(Control& control) {
     return control;
 }
 
-bool Presentable::changesOften(const Control& control) {
-    return control.changesOften_;
-}
-
 void Presentable::paint(Control& control, QPainter& painter) {
     control.paint(painter);
-}
-
-SplitLooks Presentable::splitLooks(Control& control, qreal ratio) {
-    return control.splitLooks(ratio);
-}
-
-TextCells Presentable::textCells(Control& control, qreal ratio) {
-    return control.textCells(ratio);
 }
 
 ScrollingStrip* Presentable::strip(Control& control) {

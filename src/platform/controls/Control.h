@@ -9,7 +9,6 @@
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/MouseHandlers.h"
 #include "platform/controls/Shown.h"
-#include "platform/controls/TextWidths.h"
 #include "platform/controls/Units.h"
 
 namespace platform {
@@ -19,42 +18,6 @@ class ScrollingStrip;
 class Window;
 struct Presentable;
 struct PresenterState;
-
-// A control's picture made of two looks side by side: the first up to a column, the second
-// beyond it (a bar, full up to its value). A change of the column alone shows in the columns
-// between its old and its new place.
-struct SplitLooks {
-    const QImage* first = nullptr;
-    const QImage* second = nullptr;
-    int split = 0;  // in the looks' pixels
-};
-
-// A control's text drawn in cells of fixed place and width, one for each character (a
-// clock). Where a character's glyph keeps all of its ink within its cell (fits), the cell
-// shows that ink over what lies beneath and nothing else, so the picture of a text whose
-// glyphs all fit is made of the cells of its characters, each cut from any picture of a text
-// whose glyphs all fit with the same character at the same place. look is the same number
-// for as long as everything else the control shows stays the same.
-struct TextCells {
-    QString text;
-    // The columns that part the picture into cells, one more than the text's characters, in
-    // the picture's pixels from 0 to its width.
-    const QList<int>* edges = nullptr;
-    // For each place, a bit for each character whose glyph fits there (its bit is its
-    // TextWidths::clockCharacterIndex).
-    const QList<quint16>* fits = nullptr;
-    quint64 look = 0;
-
-    // Whether every glyph of the text fits in its cell.
-    bool allFit() const {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int character = TextWidths::clockCharacterIndex(text[i]);
-            if (character < 0 || !((*fits)[i] & (1U << character)))
-                return false;
-        }
-        return true;
-    }
-};
 
 // What a control is placed on: a window or another control.
 class ControlContainer {
@@ -109,21 +72,6 @@ protected:
     virtual void paint(QPainter& painter) = 0;
     // Something the control shows changed; what it keeps drawn from it is old now.
     virtual void lookChanged() {}
-    // The control's picture as two looks at a device pixel ratio, where it is one; by default
-    // it is not (first is nullptr).
-    virtual SplitLooks splitLooks(qreal ratio) {
-        (void)ratio;
-        return {};
-    }
-    // The control's text as cells at a device pixel ratio, where it is drawn so; by default
-    // it is not (edges is nullptr).
-    virtual TextCells textCells(qreal ratio) {
-        (void)ratio;
-        return {};
-    }
-    // The control changes many times a minute: its changes are drawn as cheaply as the
-    // window system allows.
-    void setChangingOften() { changesOften_ = true; }
     // Makes the control a strip that slides sideways inside its container, shown as one
     // control over the whole container (see ScrollingStrip).
     void becomeStrip(std::function<QColor()> ownColour, std::function<QColor()> containerColour);
@@ -143,7 +91,6 @@ private:
     Twips width_ = 0;
     int wheelRemainder_ = 0;  // a touchpad turns the wheel by parts of a notch
     Twips height_ = 0;
-    bool changesOften_ = false;
     std::unique_ptr<ScrollingStrip> strip_;
     std::unique_ptr<PresenterState> presented_;
 };

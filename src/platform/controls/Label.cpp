@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QPainter>
 
-#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/QtTerms.h"
 
 namespace platform {
@@ -27,17 +26,6 @@ std::pair<QString, int> parseMnemonic(const QString& caption) {
         text.append(caption[i]);
     }
     return {text, underlined};
-}
-
-// A clock's text with each digit as '0'; empty for any text but digits and ':'.
-QString clockPattern(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'0' && c <= u'9')
-            c = u'0';
-        else if (c != u':')
-            return {};
-    }
-    return text;
 }
 
 }  // namespace
@@ -174,31 +162,6 @@ void Label::renderText(qreal ratio) {
         const int uw = metrics.horizontalAdvance(text.at(underlined));
         painter.drawLine(ux, baseline + 1, ux + uw - 1, baseline + 1);
     }
-}
-
-TextCells Label::textCells(qreal ratio) {
-    const auto [text, underlined] = parseMnemonic(caption_);
-    // Cells are cut from pictures that paint() draws, at the widget's own ratio.
-    if (underlined >= 0 || ratio != devicePixelRatioF())
-        return {};
-    CellsLook look{clockPattern(text), ratio,      size(),   foreColor_, backColor_,
-                   backStyle_.get(),   alignment_, &widths()};
-    if (look.pattern.isEmpty())
-        return {};
-    if (look != cellsLook_) {
-        static quint64 serials = 0;
-        cellsSerial_ = ++serials;
-        cellsLook_ = std::move(look);
-        const int left = textLeft(text);
-        const TextDrawing drawing{
-            (QSizeF(size()) * ratio).toSize(), ratio, fill(), static_cast<qreal>(left),
-            [this, left](QPainter& painter, const QGlyphRun& run) { drawRun(painter, left, run); }};
-        // Empty where the font lays the text out otherwise than a clock's (see clockRun).
-        cells_ = ClockCellLayout::of(text, widths(), drawing);
-    }
-    if (cells_.edges.isEmpty())
-        return {};
-    return {text, &cells_.edges, &cells_.fits, cellsSerial_};
 }
 
 }  // namespace platform

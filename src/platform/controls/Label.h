@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QPixmap>
 
-#include "platform/controls/ClockCellLayout.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/TextWidths.h"
 
@@ -34,27 +33,10 @@ public:
 
     // The text as shown, after the mnemonic rule.
     QString displayText() const;
-    // The caption changes many times a minute (a clock): its changes are drawn as cheaply
-    // as the window system allows.
-    void setChangingOften() { Control::setChangingOften(); }
 
 private:
-    // Everything but the text that a clock's cells show.
-    struct CellsLook {
-        QString pattern;
-        qreal ratio = 0;
-        QSize size;
-        Colour fore = 0;
-        Colour back = 0;
-        BackStyle backStyle = Opaque;
-        Alignment alignment = LeftJustify;
-        const TextWidths* font = nullptr;  // one for each font
-        bool operator==(const CellsLook&) const = default;
-    };
-
     void paint(QPainter& painter) override;
     void lookChanged() override;
-    TextCells textCells(qreal ratio) override;
 
     void fitToText();
     void renderText(qreal ratio);
@@ -74,10 +56,6 @@ private:
     QPixmap cache_;
     bool cacheStale_ = true;
     TextWidths* widths_ = nullptr;
-    // The cells of a clock's text in the look they were found for.
-    CellsLook cellsLook_;
-    ClockCellLayout cells_;
-    quint64 cellsSerial_ = 0;
 };
 
 }  // namespace platform

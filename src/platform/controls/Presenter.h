@@ -10,8 +10,6 @@ namespace platform {
 
 class Control;
 class ScrollingStrip;
-struct SplitLooks;
-struct TextCells;
 
 // What a presenter keeps for one control (a picture on the server, say).
 struct PresenterState {
@@ -44,15 +42,8 @@ public:
 // What a presenter may ask of a control.
 struct Presentable {
     static QWidget& widget(Control& control);
-    // Whether the control changes many times a minute (a clock, a bar): worth drawing
-    // straight into the window.
-    static bool changesOften(const Control& control);
     // Paints the whole control, in its own coordinates.
     static void paint(Control& control, QPainter& painter);
-    // The control's picture as two looks, where it is one (see SplitLooks).
-    static SplitLooks splitLooks(Control& control, qreal ratio);
-    // The control's text as cells, where it is drawn so (see TextCells).
-    static TextCells textCells(Control& control, qreal ratio);
     // The strip a scrolling control shows, or nullptr.
     static ScrollingStrip* strip(Control& control);
     static std::unique_ptr<PresenterState>& state(Control& control);

@@ -106,12 +106,6 @@ void ProgressBar::paint(QPainter& painter) {
                       QRectF(split * ratio, 0, (width() - split) * ratio, h * ratio));
 }
 
-SplitLooks ProgressBar::splitLooks(qreal ratio) {
-    renderLooks(ratio);
-    return {&looks_[Full], &looks_[Empty],
-            static_cast<int>(std::lround((1 + filled_.get()) * ratio))};
-}
-
 void ProgressBar::renderLooks(qreal ratio) {
     if (looks_[Empty].devicePixelRatio() == ratio &&
         looks_[Empty].size() == (QSizeF(size()) * ratio).toSize()) {

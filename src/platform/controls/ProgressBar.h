@@ -26,13 +26,9 @@ public:
     // position ten times a second while playing); the last one is told when that second is
     // up. A jump (a seek) is told at once.
     void announceValueNow();
-    // The value changes many times a minute: its changes are drawn as cheaply as the window
-    // system allows.
-    void setChangingOften() { Control::setChangingOften(); }
 
 private:
     void paint(QPainter& painter) override;
-    SplitLooks splitLooks(qreal ratio) override;
     void resizeEvent(QResizeEvent* event) override;
     // Draws the looks, unless they are drawn at ratio and the bar's size already.
     void renderLooks(qreal ratio);

@@ -5,9 +5,10 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <limits>
 
-#include "platform/controls/ClockCells.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/ScrollingStrip.h"
 #include "platform/controls/ServerWindow.h"
@@ -23,28 +24,65 @@ struct X11Presenter::State : PresenterState {
     bool serverDrawn = false;
     // The window's record of server drawings that holds the control (see ServerWindow).
     unsigned drawnRecord = 0;
-    // Whether anything covers the control, as known at a count of stacking changes.
-    bool covered = false;
-    unsigned stacking = 0;
+    // When the control last changed (ms of the monotonic clock) and how many changes came in a
+    // row with at most kOftenGap between them.
+    qint64 lastChange = std::numeric_limits<qint64>::min() / 2;
+    int changesInRow = 0;
     // What lies beneath a control that does not paint all of its pixels: its container's own
     // painting and the controls stacked below it.
     QImage background;
     QRect backgroundGeometry;
-    // A control's picture, painted over its background for each change.
+    // A control's picture, painted over its background for each change, and the last picture
+    // sent, where on which native window: a change sends only the pixels that differ from it.
     QImage picture;
+    QImage sent;
+    QPoint sentAt;
+    ServerWindow* sentWindow = nullptr;
+    unsigned sentGeneration = 0;
     // A strip's picture on the server, and which picture and native window it was made for.
     std::uint32_t pixmap = 0;
     unsigned pictureGeneration = 0;
-    // The two looks of a control made of them (see SplitLooks) on the server, which images
-    // they were made from, and the column the server shows them split at (-1: not known).
-    std::uint32_t lookPixmaps[2] = {0, 0};
-    qint64 lookKeys[2] = {0, 0};
-    int shownSplit = -1;
     unsigned windowGeneration = 0;
     ServerWindow* pixmapWindow = nullptr;
-    // A clock's cells on the server, once its text has been drawn as cells.
-    std::unique_ptr<ClockCells> cells;
 };
+
+namespace {
+
+// Changes of a control further apart than this are not a run of changes.
+constexpr qint64 kOftenGap = 1500;
+// Changes closer than this are one change: a caption and the size it brings, say.
+constexpr qint64 kOneMoment = 50;
+constexpr int kOftenFrom = 3;
+
+// The smallest rectangle that holds every pixel in which two images of one size and format
+// differ (a clock's one digit, a bar's one column).
+QRect differingPixels(const QImage& before, const QImage& after) {
+    int top = -1;
+    int bottom = -1;
+    int left = after.width();
+    int right = -1;
+    const auto rowBytes = static_cast<size_t>(after.width()) * sizeof(QRgb);
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* now = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        if (std::memcmp(was, now, rowBytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (was[x] == now[x])
+            ++x;
+        left = std::min(left, x);
+        x = after.width() - 1;
+        while (was[x] == now[x])
+            --x;
+        right = std::max(right, x);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
 
 X11Presenter::X11Presenter(xcb_connection_t* connection) : connection_(connection) {}
 
@@ -69,12 +107,27 @@ ServerWindow& X11Presenter::windowOf(QWidget& window) {
     return *known;
 }
 
+bool X11Presenter::changesOften(State& state) {
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    const qint64 since = now - state.lastChange;
+    if (since > kOftenGap) {
+        state.changesInRow = 1;
+    } else if (since >= kOneMoment) {
+        state.changesInRow = std::min(state.changesInRow + 1, kOftenFrom);
+    }
+    if (since >= kOneMoment)
+        state.lastChange = now;
+    return state.changesInRow >= kOftenFrom;
+}
+
 void X11Presenter::changed(Control& control) {
-    if (!Presentable::changesOften(control) && !Presentable::strip(control)) {
+    State& state = stateOf(control);
+    if (!Presentable::strip(control) && !changesOften(state)) {
         Presentable::widget(control).update();
         return;
     }
-    State& state = stateOf(control);
     if (state.pending)
         return;
     state.pending = true;
@@ -102,9 +155,7 @@ void X11Presenter::painted(Control& control) {
         windowOf(*Presentable::widget(control).window()).forget(Presentable::widget(control));
     }
     state.background = QImage();
-    state.shownSplit = -1;
-    if (state.cells)
-        state.cells->release();
+    state.sent = QImage();
 }
 
 void X11Presenter::seenAgain(QWidget& window) {
@@ -126,11 +177,9 @@ void X11Presenter::forget(Control& control) {
 
 void X11Presenter::releasePixmap(State& state) {
     const bool connected = QGuiApplication::instance() != nullptr;
-    for (std::uint32_t* pixmap : {&state.pixmap, &state.lookPixmaps[0], &state.lookPixmaps[1]}) {
-        if (*pixmap && connected)
-            xcb_free_pixmap(connection_, *pixmap);
-        *pixmap = 0;
-    }
+    if (state.pixmap && connected)
+        xcb_free_pixmap(connection_, state.pixmap);
+    state.pixmap = 0;
 }
 
 void X11Presenter::drawPending() {
@@ -155,7 +204,7 @@ void X11Presenter::drawPending() {
 
 bool X11Presenter::draw(Control& control, State& state) {
     QWidget& widget = Presentable::widget(control);
-    if (!widget.isVisible() || covered(widget, state))
+    if (!widget.isVisible() || coveredInWindow(widget))
         return false;
     ServerWindow& window = windowOf(*widget.window());
     if (!window.ready())
@@ -170,39 +219,14 @@ bool X11Presenter::draw(Control& control, State& state) {
     return drawn;
 }
 
-bool X11Presenter::covered(const QWidget& widget, State& state) {
-    const unsigned now = stackingGeneration();
-    if (state.stacking != now) {
-        state.covered = coveredInWindow(widget);
-        state.stacking = now;
-    }
-    return state.covered;
-}
-
 bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& window) {
     QWidget& widget = Presentable::widget(control);
     const qreal ratio = window.ratio();
-    if (const SplitLooks looks = Presentable::splitLooks(control, ratio); looks.first)
-        return copySplit(control, looks, state, window);
     // The picture is painted into the same image each time: its paint engine is made once.
     const bool opaque = widget.testAttribute(Qt::WA_OpaquePaintEvent);
     if (!opaque && !takeBackground(widget, state, ratio))
         return false;
     const QSize size = (QSizeF(widget.size()) * ratio).toSize();
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
-    // A clock whose cells are all kept is shown by copies of them.
-    const TextCells cells = Presentable::textCells(control, ratio);
-    ClockCells::Look look;
-    if (cells.edges) {
-        if (!state.cells)
-            state.cells = std::make_unique<ClockCells>(connection_);
-        look = {cells.look, opaque ? 0 : state.background.cacheKey(), size, at,
-                window.target().window};
-        if (state.cells->copy(window.target(), cells, look))
-            return true;
-    } else if (state.cells) {
-        state.cells->release();
-    }
     QImage& image = state.picture;
     if (image.size() != size || image.devicePixelRatio() != ratio) {
         image = QImage(size, QImage::Format_RGB32);
@@ -217,9 +241,29 @@ bool X11Presenter::drawControl(Control& control, State& state, ServerWindow& win
         QPainter painter(&image);
         Presentable::paint(control, painter);
     }
-    if (cells.edges && state.cells->put(window.target(), cells, look, image))
-        return true;
-    return x11::putImage(connection_, window.target(), window.target().window, image, at);
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
+    QRect changed = image.rect();
+    if (state.sent.size() == size && state.sentAt == at && state.sentWindow == &window &&
+        state.sentGeneration == window.generation()) {
+        changed = differingPixels(state.sent, image);
+        if (changed.isEmpty())
+            return true;
+    }
+    if (!x11::putImage(connection_, window.target(), window.target().window,
+                       changed == image.rect() ? image : image.copy(changed),
+                       at + changed.topLeft())) {
+        state.sent = QImage();
+        return false;
+    }
+    // Kept in an image of its own, so the next paint does not detach the picture.
+    if (state.sent.size() != size || state.sent.devicePixelRatio() != ratio)
+        state.sent = QImage(size, QImage::Format_RGB32);
+    state.sent.setDevicePixelRatio(ratio);
+    std::memcpy(state.sent.bits(), image.constBits(), image.sizeInBytes());
+    state.sentAt = at;
+    state.sentWindow = &window;
+    state.sentGeneration = window.generation();
+    return true;
 }
 
 bool X11Presenter::takeBackground(QWidget& control, State& state, qreal ratio) {
@@ -282,56 +326,6 @@ bool X11Presenter::copyStrip(Control& strip, State& state, ServerWindow& window)
                   static_cast<int16_t>(shown.sourceX() * scale), 0, static_cast<int16_t>(at.x()),
                   static_cast<int16_t>(at.y()), static_cast<uint16_t>(view.width() * scale),
                   static_cast<uint16_t>(view.height() * scale));
-    return true;
-}
-
-// Both looks are kept on the server; a change of the split is the copy of the columns between
-// the old split and the new one from the look they now show, and nothing is painted.
-bool X11Presenter::copySplit(Control& control, const SplitLooks& looks, State& state,
-                             ServerWindow& window) {
-    const QImage* images[] = {looks.first, looks.second};
-    if (!state.lookPixmaps[0] || state.lookKeys[0] != looks.first->cacheKey() ||
-        state.lookKeys[1] != looks.second->cacheKey() ||
-        state.windowGeneration != window.generation() || state.pixmapWindow != &window) {
-        releasePixmap(state);
-        for (int i = 0; i < 2; ++i) {
-            state.lookPixmaps[i] = xcb_generate_id(connection_);
-            xcb_create_pixmap(connection_, 24, state.lookPixmaps[i], window.target().window,
-                              static_cast<uint16_t>(images[i]->width()),
-                              static_cast<uint16_t>(images[i]->height()));
-            if (!x11::putImage(connection_, window.target(), state.lookPixmaps[i], *images[i],
-                               QPoint(0, 0))) {
-                releasePixmap(state);
-                return false;
-            }
-            state.lookKeys[i] = images[i]->cacheKey();
-        }
-        state.windowGeneration = window.generation();
-        state.pixmapWindow = &window;
-        state.shownSplit = -1;
-    }
-    QWidget& widget = Presentable::widget(control);
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0)) * window.scale();
-    const int width = looks.first->width();
-    const auto copy = [&](int look, int from, int to) {
-        if (to <= from)
-            return;
-        xcb_copy_area(connection_, state.lookPixmaps[look], window.target().window,
-                      window.target().gc, static_cast<int16_t>(from), 0,
-                      static_cast<int16_t>(at.x() + from), static_cast<int16_t>(at.y()),
-                      static_cast<uint16_t>(to - from),
-                      static_cast<uint16_t>(images[look]->height()));
-    };
-    const int split = std::clamp(looks.split, 0, width);
-    if (state.shownSplit < 0) {
-        copy(0, 0, split);
-        copy(1, split, width);
-    } else if (split > state.shownSplit) {
-        copy(0, state.shownSplit, split);
-    } else {
-        copy(1, split, state.shownSplit);
-    }
-    state.shownSplit = split;
     return true;
 }
 

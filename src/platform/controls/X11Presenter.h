@@ -13,14 +13,15 @@ namespace platform {
 
 class ServerWindow;
 
-// Shows the changes of the controls that change many times a minute (a clock, a position
-// bar) and the slides of a scrolling strip by drawing them straight into the window on the X
-// server: Qt's paint and flush of the window cost several times as much. A clock's text is
-// shown by copies of the cells of its characters kept on the server (ClockCells) once each
-// has been drawn, and nothing is painted then. Every other change is Qt's to paint. What
-// changed is drawn once when the program is about to sleep, in one write with the rest of
-// what the moment drew; what cannot be drawn there then (hidden, covered by another control,
-// another kind of window, a fractional scale) is repainted by Qt.
+// Shows on the X server, without Qt's painting, what changes every second or more often: the
+// slides of a scrolling strip, as copies of its picture kept on the server, and the changes of
+// a control that changes often (a clock, a position bar), painted into an image of its own over
+// what lies beneath it and sent as one image. Qt's paint and flush of the window cost several
+// times as much. A control changes often from its third change in a row with at most 1.5 s
+// between them; every other change is Qt's to paint. What changed is drawn once when the
+// program is about to sleep, in one write with the rest of what the moment drew; what cannot
+// be drawn there then (hidden, covered by another control, another kind of window, a
+// fractional scale) is repainted by Qt.
 class X11Presenter : public Presenter {
 public:
     explicit X11Presenter(xcb_connection_t* connection);
@@ -38,10 +39,9 @@ private:
     ServerWindow& windowOf(QWidget& window);
     void drawPending();
     bool draw(Control& control, State& state);
-    static bool covered(const QWidget& widget, State& state);
+    static bool changesOften(State& state);
     bool drawControl(Control& control, State& state, ServerWindow& window);
     bool copyStrip(Control& strip, State& state, ServerWindow& window);
-    bool copySplit(Control& control, const SplitLooks& looks, State& state, ServerWindow& window);
     bool takeBackground(QWidget& control, State& state, qreal ratio);
     void releasePixmap(State& state);
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/controls/QtTerms.h"
@@ -206,6 +207,25 @@ void onEndRequested(std::function<void()> handler) {
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [shared](QSessionManager&) { (*shared)(); });
+}
+
+namespace {
+
+// Made before main, so they outlive every handler std::atexit runs.
+std::function<void()> exitHandler;
+std::thread::id exitHandlerThread;
+
+void runExitHandler() {
+    if (exitHandler && std::this_thread::get_id() == exitHandlerThread)
+        std::exchange(exitHandler, nullptr)();
+}
+
+}  // namespace
+
+void onExitWithoutEnd(std::function<void()> handler) {
+    [[maybe_unused]] static const int registered = std::atexit(runExitHandler);
+    exitHandler = std::move(handler);
+    exitHandlerThread = std::this_thread::get_id();
 }
 
 void runPendingEndRequest() {

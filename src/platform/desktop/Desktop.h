@@ -46,6 +46,10 @@ bool windowsCanBePlaced();
 // Runs handler on the UI thread when the process is asked to end (SIGTERM, SIGINT, SIGHUP)
 // or the desktop session ends.
 void onEndRequested(std::function<void()> handler);
+// Runs handler should the process end through exit() from the UI thread while the program
+// runs, as Qt and Xlib end it when the connection to the X server is lost; nullptr clears it.
+// It runs after what was made later than it was set has been destroyed.
+void onExitWithoutEnd(std::function<void()> handler);
 // Runs the handler now if a signal asking for the end has arrived and not been handled yet,
 // so start-up can end before it shows a window. Processes no other event.
 void runPendingEndRequest();
