@@ -64,7 +64,7 @@ class MediaOutputTest : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        qunsetenv("SDL_AUDIODRIVER");
         server_.useForThisProcess();
         const QString error = server_.start();
         if (!error.isEmpty()) {
@@ -224,6 +224,47 @@ private slots:
         QVERIFY(w.waitForPosition(held + 0.3));
         QVERIFY(server_.monitorHasSound());
         QCOMPARE(w.errors.count(), 0);
+    }
+
+    void explore() {
+        WatchedPlayer w;
+        PulseServer::Recording rec(server_);
+        QVERIFY(rec.start());
+        w.player.setUrl(fixture("czech-30s.mp3"));
+        w.player.play();
+        QVERIFY(w.waitForPosition(1.0));
+        auto show = [&](const char* what, qsizetype at) {
+            QTest::qWait(400);
+            QString line;
+            for (qsizetype f = at - 441 * 5; f < at + 441 * 30; f += 441) {
+                line += QString::number(rec.peak(f, 441) / 100) + " ";
+            }
+            qDebug() << what << line;
+        };
+        qsizetype at = rec.frames();
+        w.player.setVolume(50);
+        show("volume", at);
+        at = rec.frames();
+        w.player.pause();
+        show("pause", at);
+        at = rec.frames();
+        w.player.play();
+        show("play", at);
+        at = rec.frames();
+        w.player.setCurrentPosition(10.0);
+        show("seek", at);
+        at = rec.frames();
+        w.player.setVolume(100);
+        show("volume", at);
+        QTest::qWait(1500);
+        at = rec.frames();
+        w.player.pause();
+        show("pause", at);
+        QTest::qWait(1500);
+        at = rec.frames();
+        w.player.play();
+        show("play", at);
+        qDebug() << w.player.currentPosition();
     }
 
 private:

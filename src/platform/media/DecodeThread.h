@@ -30,6 +30,7 @@ struct DecodeCommands {
     uint64_t serial = 0;     // the play, stop or seek command to prepare audio for
     double start = 0.0;      // where that command's audio starts, in seconds
     bool playing = false;    // the device should play (the callback has its own copy)
+    uint64_t volumeChanges = 0;  // counts the volume changes (the gain is in OutputRequest)
 };
 
 // Reports of the decode thread to the UI thread; each is called on the decode thread and
@@ -76,6 +77,7 @@ private:
         uint64_t serial = 0;
         double start = 0.0;
         bool playing = false;
+        bool volumeChanged = false;
     };
 
     void run();
@@ -85,6 +87,7 @@ private:
     void fill(size_t target);
     void fail();
     void openOutput();
+    void restartWhereHeard();
     bool commandWaiting() const;
     bool endHeard() const;
     bool turnHeard() const;
@@ -109,6 +112,9 @@ private:
     Stage stage_ = Stage::Done;
     bool playing_ = false;     // the play request as this pass read it
     bool refillDue_ = false;   // a new command: decode for it at once
+    bool switchDue_ = false;   // a new command while the queue plays: rewrite it
+    int64_t commandStart_ = 0;  // where the current command's audio starts
+    uint64_t volumeChanges_ = 0;
     bool outputLost_ = false;  // no device: retried at retryAt_
     std::chrono::steady_clock::time_point retryAt_;
     bool idleAWhile_ = false;   // the paused device may be held or closed

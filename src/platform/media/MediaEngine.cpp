@@ -57,6 +57,8 @@ namespace {
 // a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
 constexpr size_t kRingChunks = 320;
 constexpr size_t kRefillChunks = 48;
+// Between two writes to a server's queue the position runs on in real time, this far at most.
+constexpr int64_t kMaxRunOnFrames = kOutputRate / 2;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.
@@ -400,9 +402,18 @@ double MediaEngine::position() const {
         report_.serial.load(std::memory_order_acquire) != serial_) {
         return pendingPosition_;
     }
-    const double heard =
-        static_cast<double>(report_.heardFrame.load(std::memory_order_relaxed)) / kOutputRate;
-    return std::min(heard, duration());
+    const int64_t heardAt = report_.heardAtNs.load(std::memory_order_acquire);
+    int64_t frame = report_.heardFrame.load(std::memory_order_relaxed);
+    if (heardAt != 0) {
+        if (state_ != MediaPlayer::Playing) {
+            return pendingPosition_;  // the output has not yet held where it was paused
+        }
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        frame += std::min<int64_t>((now - heardAt) * kOutputRate / 1000000000, kMaxRunOnFrames);
+    }
+    return std::min(static_cast<double>(frame) / kOutputRate, duration());
 }
 
 void MediaEngine::setPosition(double seconds) {
@@ -426,6 +437,12 @@ void MediaEngine::setPosition(double seconds) {
 void MediaEngine::setVolume(int percent) {
     volume_ = std::clamp(percent, 0, 100);
     request_.gain.store(gainForVolume(volume_), std::memory_order_relaxed);
+    // A server's queue is rewritten with the new volume.
+    {
+        std::lock_guard lock(commands_.mutex);
+        ++commands_.volumeChanges;
+    }
+    commands_.wake.notify_one();
 }
 
 QString MediaEngine::bitrateText() const {
