@@ -111,9 +111,15 @@ void DecodeThread::apply(Pass& pass) {
     if (pass.mediaChanged) {
         producer_ = pass.decoder ? std::make_unique<Producer>(std::move(pass.decoder)) : nullptr;
         stage_ = Stage::Done;
-        // Nothing loaded: no device, no wake-ups. A new track: a stream of its own name.
+        // Nothing loaded: no device, no wake-ups. A new track: a stream of its own name. A
+        // server's stream fades out and is closed once idle, as after a pause: closed at once,
+        // the server would cut off what it holds.
         if (!producer_ || output_.setStreamName(pass.streamName)) {
-            output_.close();
+            if (output_.rewritesQueue()) {
+                output_.setPaused(true);
+            } else {
+                output_.close();
+            }
         }
     }
     if (pass.newSerial) {

@@ -50,7 +50,6 @@ bool load(PulseLibrary& pa) {
            resolve(library, "pa_stream_flush", pa.stream_flush) &&
            resolve(library, "pa_stream_update_timing_info", pa.stream_update_timing_info) &&
            resolve(library, "pa_stream_get_timing_info", pa.stream_get_timing_info) &&
-           resolve(library, "pa_stream_get_time", pa.stream_get_time) &&
            resolve(library, "pa_stream_proplist_update", pa.stream_proplist_update) &&
            resolve(library, "pa_operation_unref", pa.operation_unref) &&
            resolve(library, "pa_operation_get_state", pa.operation_get_state) &&

@@ -40,7 +40,6 @@ struct PulseLibrary {
     decltype(&pa_stream_flush) stream_flush;
     decltype(&pa_stream_update_timing_info) stream_update_timing_info;
     decltype(&pa_stream_get_timing_info) stream_get_timing_info;
-    decltype(&pa_stream_get_time) stream_get_time;
     decltype(&pa_stream_proplist_update) stream_proplist_update;
     decltype(&pa_operation_unref) operation_unref;
     decltype(&pa_operation_get_state) operation_get_state;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/time.h>
+
 namespace platform {
 namespace {
 
@@ -248,13 +250,22 @@ void PulseOutput::updateTiming() {
     waitFor(pa_->stream_update_timing_info(stream_, operationDone, this));
 }
 
-// The frame the listener hears now.
+// The frame the listener hears now: the server's read position as last reported, less what
+// the sink had mixed ahead, and what has played since while the stream runs.
 int64_t PulseOutput::heardIndex() const {
-    pa_usec_t usec = 0;
-    if (pa_->stream_get_time(stream_, &usec) < 0) {
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt) {
         return std::max<int64_t>(0, written_ - kQueuedFrames);
     }
-    return static_cast<int64_t>(usec * kOutputRate / PA_USEC_PER_SEC);
+    int64_t usec = -static_cast<int64_t>(timing->sink_usec);
+    if (timing->playing) {
+        struct timeval now {};
+        gettimeofday(&now, nullptr);
+        usec += (now.tv_sec - timing->timestamp.tv_sec) * int64_t(PA_USEC_PER_SEC) +
+                (now.tv_usec - timing->timestamp.tv_usec);
+    }
+    const int64_t heard = timing->read_index / kFrameBytes + usec * kOutputRate / int64_t(PA_USEC_PER_SEC);
+    return std::clamp<int64_t>(heard, 0, written_);
 }
 
 // The next frame the server mixes.
@@ -380,6 +391,7 @@ void PulseOutput::setPaused(bool paused) {
         const int64_t from = std::clamp(heard + kLeadFrames, int64_t(0), written_);
         freezeHeard(from - heard);
         fadeOutFrom(from, true);
+        fadedAt_ = from + Renderer::kRampFrames;
         scheduleCork(from + Renderer::kRampFrames - heard + kLeadFrames);
     } else {
         cancelCork();
@@ -390,10 +402,11 @@ void PulseOutput::setPaused(bool paused) {
             updateTiming();
             written_ = std::clamp(readIndex(), written_ - kHistoryFrames / 2, written_);
         } else {
-            // Still fading out: the new audio follows a little past the listener.
+            // Still fading out: the new audio follows a little past the listener, once the
+            // fade is through.
             updateTiming();
-            written_ = std::clamp(heardIndex() + kLeadFrames, written_ - kHistoryFrames / 2,
-                                  written_);
+            written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
+                                  written_ - kHistoryFrames / 2, written_);
         }
         paused_ = false;
         fill();

@@ -110,6 +110,7 @@ private:
     std::vector<float> gains_;
     std::vector<float> scratch_;
     int64_t written_ = 0;
+    int64_t fadedAt_ = 0;  // where the last pause's fade ends
 };
 
 }  // namespace platform

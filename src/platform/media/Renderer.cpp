@@ -101,6 +101,8 @@ int Renderer::render(float* out, int frames, bool untilUnderrun) {
     if (gain_ < 0.0f) {
         gain_ = targetGain;
     }
+    sounding_ = false;
+    lastHanded_ = -1;
     int done = 0;
     while (done < frames) {
         const AudioChunk* chunk = ring_.readSlot();
@@ -120,7 +122,6 @@ int Renderer::render(float* out, int frames, bool untilUnderrun) {
             silenceSinceEnd_ = 0;
         }
         if (!haveData || (!playing && fade_ <= 0.0f)) {
-            sounding_ = false;
             if (!haveData) {
                 fade_ = 0.0f;  // an underrun: what comes next fades in
             }
@@ -128,8 +129,14 @@ int Renderer::render(float* out, int frames, bool untilUnderrun) {
                 notify();
             }
             if (untilUnderrun && !atEnd && playing) {
+                // What was handed over is heard sooner than the latency asked for says.
+                latency_ -= frames - done;
+                if (lastHanded_ >= 0) {
+                    noteHanded(lastHanded_);
+                }
                 return done;
             }
+            sounding_ = false;
             fillSilence(out + done * kOutputChannels, frames - done);
             if (atEnd) {
                 noteSilenceAfterEnd(frames - done);
@@ -198,6 +205,7 @@ int Renderer::render(float* out, int frames, bool untilUnderrun) {
         }
         if (!switching) {
             noteHanded(handed);
+            lastHanded_ = handed;
         }
     }
     return frames;

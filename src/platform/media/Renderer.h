@@ -83,6 +83,7 @@ private:
     int latency_ = 0;
     bool applyGain_ = true;
     bool sounding_ = false;
+    int64_t lastHanded_ = -1;  // of this render, where steady playback was handed over to
     // The end of serial_'s audio is reported once the listener has heard up to it: the
     // frame it was handed over at, and the silence handed over since.
     bool endHanded_ = false;
