@@ -27,6 +27,15 @@ float stepToward(float value, float target) {
     return value + std::clamp(target - value, -kRampStep, kRampStep);
 }
 
+// How old the server's timing may grow while playing, in microseconds.
+constexpr int64_t kTimingAge = 3 * 1000000;
+
+int64_t usecSince(const struct timeval& then) {
+    struct timeval now {};
+    gettimeofday(&now, nullptr);
+    return (now.tv_sec - then.tv_sec) * int64_t(1000000) + (now.tv_usec - then.tv_usec);
+}
+
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -170,8 +179,9 @@ bool PulseOutput::connect(const std::string& streamName) {
     attr.prebuf = kChunkFrames * kFrameBytes;
     attr.minreq = kRequestFrames * kFrameBytes;
     attr.fragsize = static_cast<uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // The timing is asked for when a change needs it and every few seconds while playing
+    // (the library's own updates would wake the loop a dozen times a second).
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
     if (pa_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         return false;
     }
@@ -258,11 +268,8 @@ int64_t PulseOutput::heardIndex() const {
         return std::max<int64_t>(0, written_ - kQueuedFrames);
     }
     int64_t usec = -static_cast<int64_t>(timing->sink_usec);
-    if (timing->playing) {
-        struct timeval now {};
-        gettimeofday(&now, nullptr);
-        usec += (now.tv_sec - timing->timestamp.tv_sec) * int64_t(PA_USEC_PER_SEC) +
-                (now.tv_usec - timing->timestamp.tv_usec);
+    if (timing->playing && !corked_) {
+        usec += usecSince(timing->timestamp);
     }
     const int64_t heard = timing->read_index / kFrameBytes + usec * kOutputRate / int64_t(PA_USEC_PER_SEC);
     return std::clamp<int64_t>(heard, 0, written_);
@@ -352,6 +359,13 @@ void PulseOutput::fill() {
     if (wanted >= kSmallestWrite) {
         writeRendered(wanted);
     }
+    // Between two answers the listener is taken to move on with the system's clock, which
+    // drifts from the server's slowly: the timing is asked for again every few seconds, and
+    // at every request until it says the stream plays.
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    if (!timing || !timing->playing || usecSince(timing->timestamp) > kTimingAge) {
+        release(pa_->stream_update_timing_info(stream_, nullptr, nullptr));
+    }
 }
 
 // The position the listener holds at is the one heard `ahead` frames from now.
@@ -413,6 +427,8 @@ void PulseOutput::setPaused(bool paused) {
         if (corked_) {
             release(pa_->stream_cork(stream_, 0, nullptr, nullptr));
             corked_ = false;
+            // The timing that says the stream plays.
+            release(pa_->stream_update_timing_info(stream_, nullptr, nullptr));
         }
     }
     pa_->threaded_mainloop_unlock(loop_);
