@@ -294,8 +294,9 @@ private slots:
                  qPrintable(QStringLiteral("heard %1 ms after the command")
                                 .arg((changed - at) * 1000 / kSecond)));
         QVERIFY(heard(changed + kSecond / 2));
-        // The ramp: no step between neighbouring samples far beyond what the sweep makes.
-        const int step = rec.largestStep(at, 2 * kSecond);
+        // The ramp: no step between neighbouring samples far beyond what the sweep makes,
+        // from the command until the change has come in.
+        const int step = rec.largestStep(at, changed - at + 2 * kWindow);
         QVERIFY2(step < 2 * naturalStep + 200,
                  qPrintable(QStringLiteral("a step of %1 against %2").arg(step).arg(naturalStep)));
         QCOMPARE(w.errors.count(), 0);

@@ -439,11 +439,17 @@ void PulseOutput::switchAudio(const std::function<void()>& decodeStart) {
         return;
     }
     pa_->threaded_mainloop_lock(loop_);
+    // Faded out, and silence after it until the new audio is decoded: on a busy machine that
+    // may take longer than the fade, and what was queued must not be heard again meanwhile.
     updateTiming();
     const int64_t from = std::clamp(heardIndex() + kLeadFrames, int64_t(0), written_);
-    fadeOutFrom(from, false);
+    fadeOutFrom(from, true);
+    fadedAt_ = from + Renderer::kRampFrames;
     renderer_->skipToWanted();
     decodeStart();
+    updateTiming();
+    written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
+                          written_ - kHistoryFrames / 2, written_);
     fill();
     pa_->threaded_mainloop_unlock(loop_);
 }
