@@ -167,9 +167,9 @@ public:
             rec_.setProcessEnvironment(server_.processEnvironment());
             QObject::connect(&rec_, &QProcess::readyReadStandardOutput,
                              [this] { bytes_ += rec_.readAllStandardOutput(); });
-            rec_.start("parec", {"-d", QStringLiteral("%1.monitor").arg(kSink), "--raw",
-                                 "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=10"});
+            rec_.start("parec",
+                       {"-d", QStringLiteral("%1.monitor").arg(kSink), "--raw", "--format=s16le",
+                        "--rate=44100", "--channels=2", "--latency-msec=10"});
             if (!rec_.waitForStarted(kDeadlineMs)) {
                 qWarning() << "parec does not start:" << rec_.errorString();
                 return false;

@@ -322,8 +322,9 @@ private slots:
         const qsizetype span = 6 * kSecond;
         QVERIFY(rec.frames() >= first + span);
         for (qsizetype f = first; f < first + span; f += kWindow / 4) {
-            QVERIFY2(rec.peak(f, kWindow / 4) > 4000,
-                     qPrintable(QStringLiteral("a gap %1 ms in").arg((f - first) * 1000 / kSecond)));
+            QVERIFY2(
+                rec.peak(f, kWindow / 4) > 4000,
+                qPrintable(QStringLiteral("a gap %1 ms in").arg((f - first) * 1000 / kSecond)));
         }
         // Both tones are whole periods over a turn: the turn joins them without a step.
         const int step = rec.largestStep(first, span);

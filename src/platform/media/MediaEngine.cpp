@@ -4,15 +4,20 @@
 //   the tags (TagLib runs on this thread only), the play state, the serials and the scan's
 //   future. Its calls return within a few milliseconds: they set atomics and post commands,
 //   and never wait for the decoder.
-// - The decode thread (DecodeThread, started at the first play) owns the decoder and the SDL
-//   device: it opens, pauses and closes the device, decodes into the chunk ring and reports
+// - The decode thread (DecodeThread, started at the first play) owns the decoder and the
+//   output (a sound server's stream, else SDL's device; AudioOutput): it opens, pauses and
+//   closes the device, decodes into the chunk ring and reports
 //   the end of the media, failures and the loss and return of the device to the UI thread
 //   as queued calls. The device is open while media plays, paused whenever nothing plays,
 //   and closed when no media is loaded or it has been idle for a while (a second where a
 //   mixer shows it). Without a device it tries another every 1.5 s while media is loaded.
-// - SDL's audio callback runs Renderer::render() only: it copies from the ring, never reads
-//   a file, allocates or takes a lock; it wakes the decode thread with notify_one().
-//   Renderer::restart() runs on the decode thread, only while the device is paused.
+// - The output's thread runs Renderer::render() only: SDL's audio callback, or libpulse's
+//   loop when the server asks for audio. It copies from the ring, never reads a file or
+//   allocates; it wakes the decode thread with notify_one(). SDL's callback takes no lock;
+//   libpulse's loop holds its own lock, which the decode thread takes only for the moments
+//   it rewrites the server's queue (and decodes the start of a new command for it), never
+//   the commands' mutex. Renderer::restart() runs on the decode thread, only while the device
+//   is paused; Renderer::skipToWanted() and a rewrite's render() under the loop's lock.
 // - The length scan (LengthScan) walks the frame headers of each opened file on its own
 //   thread and its own copy of the file; it shares nothing with the engine but its own
 //   state and reports its end to the UI thread as a queued call. Closing the file cancels

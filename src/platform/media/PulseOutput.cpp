@@ -139,8 +139,8 @@ bool PulseOutput::connect(const std::string& streamName) {
     pa_proplist* client = pa_->proplist_new();
     pa_->proplist_sets(client, PA_PROP_APPLICATION_NAME, "Melodeck");
     pa_->proplist_sets(client, PA_PROP_APPLICATION_ICON_NAME, "melodeck");
-    context_ = pa_->context_new_with_proplist(pa_->threaded_mainloop_get_api(loop_), "Melodeck",
-                                              client);
+    context_ =
+        pa_->context_new_with_proplist(pa_->threaded_mainloop_get_api(loop_), "Melodeck", client);
     pa_->proplist_free(client);
     if (!context_) {
         return false;
@@ -271,7 +271,8 @@ int64_t PulseOutput::heardIndex() const {
     if (timing->playing && !corked_) {
         usec += usecSince(timing->timestamp);
     }
-    const int64_t heard = timing->read_index / kFrameBytes + usec * kOutputRate / int64_t(PA_USEC_PER_SEC);
+    const int64_t heard =
+        timing->read_index / kFrameBytes + usec * kOutputRate / int64_t(PA_USEC_PER_SEC);
     return std::clamp<int64_t>(heard, 0, written_);
 }
 
@@ -337,8 +338,8 @@ void PulseOutput::writeRendered(int64_t frames) {
     while (left > 0) {
         const int64_t at = written_ % kHistoryFrames;
         const int piece = static_cast<int>(std::min(left, kHistoryFrames - at));
-        const int got = renderer_->render(&samples_[static_cast<size_t>(at) * kOutputChannels],
-                                          piece, true);
+        const int got =
+            renderer_->render(&samples_[static_cast<size_t>(at) * kOutputChannels], piece, true);
         rampGains(written_, written_ + got);
         written_ += got;
         left -= got;
