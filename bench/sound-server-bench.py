@@ -9,8 +9,9 @@ Melodeck is the real player on Qt's offscreen platform, driven through its model
 melodeck_sound_server_driver (commands on its standard input, each answered with the
 monotonic time it ran at); mpv (scripts/install-deps.sh bench) is driven over its IPC socket.
 Rows, medians over the rounds: pause, play, seek and a volume step until the change is heard
-(the level or the tone crosses halfway), a file opened after Stop (the stream closed) until its
-first sound, for a 3-minute file and a 10-hour file without a Xing frame; the longest gap a
+(the level or the tone crosses halfway), a file opened until its first sound after Stop (the
+stream closed), after Pause, after the end of a file and in a player just started, for a
+3-minute file and a 10-hour file without a Xing frame; the longest gap a
 SIGSTOP of the whole player of 100, 300 and 600 ms leaves; then, with nobody recording, the
 wake-ups a second of every thread and the CPU per audio second. The floors: the same player
 on SDL's dummy driver (no server), measured the same way.
@@ -121,7 +122,8 @@ class Recorder:
              "--channels=2", "--latency-msec=5"],
             env=server.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.samples = array.array("h")
-        self.base = None  # monotonic seconds of frame 0
+        self.base = None  # monotonic seconds of frame 0, by the least delayed read
+        self.reads = []  # (arrival, frames recorded by then)
         self.lock = threading.Lock()
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
@@ -145,6 +147,7 @@ class Recorder:
             frames = array.array("h", data[:whole])[0::2]
             with self.lock:
                 self.samples.extend(frames)
+                self.reads.append((now, len(self.samples)))
                 base = now - len(self.samples) / RATE
                 if self.base is None or base < self.base:
                     self.base = base
@@ -153,6 +156,13 @@ class Recorder:
         self.proc.kill()
         self.proc.wait()
         self.thread.join(5)
+
+    def local_base(self, t):
+        """Frame 0's time by the least delayed read within a second of t: a read the recorder
+        missed (parec drops what it cannot hand over in time) shifts it no further."""
+        with self.lock:
+            near = [now - n / RATE for now, n in self.reads if abs(now - t) < 1.0]
+        return min(near) if near else self.base
 
     def frame_at(self, t):
         return int((t - self.base) * RATE)
@@ -174,10 +184,11 @@ class Recorder:
 
     def heard_after(self, t, test, limit=2.0):
         """Milliseconds from t until test(frame) first holds, looked at every window."""
-        start = self.frame_at(t)
+        base = self.local_base(t + limit / 2)
+        start = int((t - base) * RATE)
         for f in range(start, start + int(limit * RATE), WINDOW // 2):
             if test(f):
-                return (self.time_of(f) - t) * 1000
+                return (base + f / RATE - t) * 1000
         return float("nan")
 
     def longest_gap_ms(self, t0, t1, level):
@@ -230,16 +241,24 @@ class Mpv:
 
     def __init__(self, server):
         self.sock_path = os.path.join(server.dir, "mpv.sock")
+        if os.path.exists(self.sock_path):
+            os.remove(self.sock_path)  # the last instance's
         self.proc = subprocess.Popen(
             ["mpv", "--no-config", "--no-video", "--no-terminal", "--ao=pulse", "--idle=yes",
              "--input-ipc-server=" + self.sock_path], env=server.env(),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = self.proc.pid
         deadline = time.monotonic() + 20
-        while not os.path.exists(self.sock_path) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.sock = socket.socket(socket.AF_UNIX)
-        self.sock.connect(self.sock_path)
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX)
+                self.sock.connect(self.sock_path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
 
     def send(self, *command):
         data = (json.dumps({"command": list(command)}) + "\n").encode()
@@ -247,7 +266,11 @@ class Mpv:
         self.sock.sendall(data)
         return t
 
-    def open(self, path): return self.send("loadfile", path)
+    def open(self, path):
+        t = self.send("loadfile", path)
+        self.send("set_property", "pause", False)  # a paused mpv stays paused
+        return t
+
     def pause(self): return self.send("set_property", "pause", True)
     def play(self): return self.send("set_property", "pause", False)
     def stop(self): return self.send("stop")
@@ -291,17 +314,51 @@ def controls(player, rec, tone, rounds):
     return out
 
 
-def opens(player, rec, files, rounds):
-    """{file: [ms]} from the open after Stop (the stream closed) to the first sound."""
+def opens(player, rec, files, rounds, short):
+    """{(state, file): [ms]} from an open to the file's first sound, after Stop (the stream
+    closed), after Pause and after the end of a short file."""
+    def after_stop():
+        player.stop()
+        time.sleep(1.6)  # past the output's idle close
+
+    def after_pause():
+        player.open(short)
+        time.sleep(1.0)
+        player.pause()
+        time.sleep(0.3)
+
+    def after_end():
+        player.open(short)
+        time.sleep(3.8)
+
+    out = {}
+    for state, before in (("Stop", after_stop), ("Pause", after_pause), ("the end", after_end)):
+        for name, path in files.items():
+            out[(state, name)] = []
+            for _ in range(rounds):
+                before()
+                t = player.open(path)
+                time.sleep(1.0)
+                out[(state, name)].append(rec.heard_after(t, lambda f: rec.peak(f) > 200))
+    return out
+
+
+def fresh_opens(make, server, files, rounds):
+    """{file: [ms]} from the first open of a player just started to the first sound."""
     out = {}
     for name, path in files.items():
         out[name] = []
         for _ in range(rounds):
-            player.stop()
-            time.sleep(1.6)  # past the output's idle close
-            t = player.open(path)
-            time.sleep(1.0)
-            out[name].append(rec.heard_after(t, lambda f: rec.peak(f) > 200))
+            rec = Recorder(server)
+            player = make()
+            try:
+                time.sleep(1.5)
+                t = player.open(path)
+                time.sleep(1.0)
+                out[name].append(rec.heard_after(t, lambda f: rec.peak(f) > 200))
+            finally:
+                player.quit()
+                rec.stop()
     return out
 
 
@@ -332,14 +389,14 @@ def idle_costs(player, tone, seconds):
     return per, window.wakeups_per_s(), window.total_ms_per_s()
 
 
-def bench_player(make, server, tone, files, rounds, seconds):
-    figures = {}
+def bench_player(make, server, tone, files, rounds, seconds, short):
+    figures = {"fresh": fresh_opens(make, server, files, 2)}
     player = make()
     rec = Recorder(server)
     try:
         time.sleep(0.5)
         figures["controls"] = controls(player, rec, tone, rounds)
-        figures["opens"] = opens(player, rec, files, max(2, rounds // 2))
+        figures["opens"] = opens(player, rec, files, max(2, rounds // 2), short)
         figures["stalls"] = stalls(player, rec, tone)
     finally:
         rec.stop()
@@ -366,9 +423,13 @@ def print_table(results, floor):
     for key, title in (("pause", "Pause → silence, ms"), ("play", "Play → sound, ms"),
                        ("seek", "Seek → jump, ms"), ("volume", "Volume step → change, ms")):
         row(title, lambda r, k=key: f"{med(r['controls'][k]):.0f}")
-    for name in next(iter(results.values()))["opens"]:
-        row(f"Open after Stop → sound ({name}), ms",
-            lambda r, n=name: f"{med(r['opens'][n]):.0f}")
+    first = next(iter(results.values()))
+    for state, name in first["opens"]:
+        row(f"Open after {state} → sound ({name}), ms",
+            lambda r, k=(state, name): f"{med(r['opens'][k]):.0f}")
+    for name in first["fresh"]:
+        row(f"Open, nothing loaded → sound ({name}), ms",
+            lambda r, n=name: f"{med(r['fresh'][n]):.0f}")
     for ms in (100, 300, 600):
         row(f"Gap a {ms} ms stall leaves, ms", lambda r, m=ms: f"{r['stalls'][m]:.0f}")
     row("Wake-ups a second, playing", lambda r: f"{r['idle'][1]:.1f}")
@@ -401,11 +462,12 @@ def main():
     files = {"3 min": inputs["music-3min.mp3"], "10 h, no Xing": inputs["vbr-noxing-10h.mp3"]}
     server = Server().start()
     try:
+        short = inputs["cbr-xing-3s.mp3"]
         results = {"Melodeck": bench_player(lambda: Melodeck(server, driver), server, tone,
-                                            files, args.rounds, args.seconds)}
+                                            files, args.rounds, args.seconds, short)}
         if not args.no_compare and shutil.which("mpv"):
             results["mpv"] = bench_player(lambda: Mpv(server), server, tone, files,
-                                          args.rounds, args.seconds)
+                                          args.rounds, args.seconds, short)
         dummy = Melodeck(server, driver, dummy=True)
         try:
             floor = idle_costs(dummy, tone, args.seconds)
