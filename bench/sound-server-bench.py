@@ -210,6 +210,7 @@ class Melodeck:
         self.proc = subprocess.Popen([driver], env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.pid = self.proc.pid
+        self.send("repeat 0")  # as mpv: a file ends at its end
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")
@@ -259,6 +260,15 @@ class Mpv:
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.05)
+        # mpv writes its replies and events to the socket: read, so that it never waits.
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
 
     def send(self, *command):
         data = (json.dumps({"command": list(command)}) + "\n").encode()

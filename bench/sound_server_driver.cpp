@@ -1,8 +1,8 @@
 // The real player for the sound-server benchmark, on Qt's offscreen platform, driven through
 // its model by lines on standard input: "open PATH", "play", "pause", "stop", "seek SECONDS",
-// "volume STEPS" (the volume up or down by the player's own steps), "quit". After each command it
-// prints "done NAME NANOSECONDS": the monotonic clock just before the command ran, which the
-// benchmark sets against the sink's recorded monitor.
+// "volume STEPS" (the volume up or down by the player's own steps), "repeat 0|1", "quit". After
+// each command it prints "done NAME NANOSECONDS": the monotonic clock just before the command ran,
+// which the benchmark sets against the sink's recorded monitor.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
                 model.seekTo(arg.toDouble());
             } else if (name == "volume") {
                 model.stepVolume(arg.toInt());
+            } else if (name == "repeat") {
+                model.setRepeat(arg == QLatin1String("1"));
             } else if (name == "quit") {
                 program.Shutdown();
             }
