@@ -230,5 +230,13 @@ private:
     PulseServer server_;
 };
 
-QTEST_GUILESS_MAIN(MediaOutputTest)
+// As in the player's main(): what the mixer shows of the program is in the environment before
+// any thread runs (QtTest's watchdog reads the environment as each test function starts).
+int main(int argc, char** argv) {
+    MediaPlayer::describeProcess();
+    QCoreApplication app(argc, argv);
+    MediaOutputTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mediaoutput.moc"

@@ -21,7 +21,7 @@ public:
 
     // What PulseAudio learns of the client beyond SDL's hints: the application's icon and
     // the stream's role, unless the user's environment gives them. Changes the environment: call
-    // once, on the thread that starts the others, before any device opens.
+    // once, before the process starts any other thread (MediaPlayer::describeProcess()).
     static void describeClient();
 
     AudioOutput() = default;
