@@ -14,6 +14,7 @@
 
 #include "core/Program.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/media/MediaPlayer.h"
 #include "player/PlayerModel.h"
 
 namespace {
@@ -27,6 +28,7 @@ long long monotonicNs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::MediaPlayer::describeProcess();  // as the player does, before any thread
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setUpApplication();

@@ -345,6 +345,7 @@ int repeatGap(const QString& file, const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::MediaPlayer::describeProcess();  // as the player does, before any thread
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         return 2;

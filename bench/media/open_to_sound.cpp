@@ -61,6 +61,7 @@ double firstSoundMs(const QElapsedTimer& clock, const QByteArray& out, double de
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::MediaPlayer::describeProcess();  // as the player does, before any thread
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         return 2;

@@ -12,6 +12,7 @@
 #include "platform/desktop/FontConfiguration.h"
 #include "platform/files/FileStatus.h"
 #include "platform/files/ParentSteps.h"
+#include "platform/media/MediaPlayer.h"
 #include "platform/media/NativePath.h"
 
 namespace core {
@@ -36,10 +37,14 @@ Launch::Launch(char** argv, adaptors::CommandLine command)
     : command_(std::move(command)),
       // Before the application object, which takes the startup id from the environment.
       request_{platform::nativePath(command_.file), platform::launchActivationFromEnvironment()} {
-    // Elsewhere while the application object connects to the display.
-    platform::startReadingFontConfiguration();
+    // The environment is complete before the first thread starts: setenv() frees the array
+    // that getenv() on another thread may be walking (fontconfig's worker reads it hundreds
+    // of times).
     platform::preferX11Platform();
     platform::chooseToolkitOptions();
+    platform::MediaPlayer::describeProcess();
+    // Elsewhere while the application object connects to the display.
+    platform::startReadingFontConfiguration();
     // Qt sees the program's name only: the arguments were read before, and one that Qt takes
     // for its own ("-platform" after "--") must not change or end the program.
     app_ = std::make_unique<QApplication>(qtArgc_, argv);

@@ -74,13 +74,16 @@ class MediaOutputTest : public QObject {
         return stream && stream->value("Corked") == "no";
     }
 
-private slots:
-    void initTestCase() {
+public:
+    // Points this process at the private server. Changes the environment: called by main()
+    // before any thread runs (QtTest's watchdog reads the environment as each function starts).
+    void prepareEnvironment() {
         qunsetenv("SDL_AUDIODRIVER");
         server_.useForThisProcess();
-        // The first player sets the client's properties in the environment: here, not where
-        // the test's watchdog reads the environment as a test function starts.
-        { MediaPlayer first; }
+    }
+
+private slots:
+    void initTestCase() {
         const QString error = server_.start();
         if (!error.isEmpty()) {
             QSKIP(qPrintable("PulseAudio cannot run on this machine: " + error));
@@ -360,5 +363,14 @@ private:
     PulseServer server_;
 };
 
-QTEST_GUILESS_MAIN(MediaOutputTest)
+// As in the player's main(): what the mixer shows of the program is in the environment before
+// any thread runs (QtTest's watchdog reads the environment as each test function starts).
+int main(int argc, char** argv) {
+    MediaPlayer::describeProcess();
+    MediaOutputTest test;
+    test.prepareEnvironment();
+    QCoreApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mediaoutput.moc"

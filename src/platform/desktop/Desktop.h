@@ -9,6 +9,7 @@
 // What the program asks of the desktop session and the operating system.
 namespace platform {
 
+// Both change the environment: call them before the process starts any other thread.
 // Prepares the process before the application object exists: a shaped, freely placed
 // window is X11 behaviour, so a Wayland session is asked for XWayland where it has one.
 void preferX11Platform();

@@ -21,8 +21,8 @@ class AudioOutput {
 public:
     // What PulseAudio learns of the client beyond what the output sets itself: the
     // application's icon and the stream's role, unless the user's environment gives them.
-    // Changes the environment: call once, on the thread that starts the others, before any
-    // device opens.
+    // Changes the environment: call once, before the process starts any other thread
+    // (MediaPlayer::describeProcess()).
     static void describeClient();
 
     bool open(Renderer& renderer, const OutputRequest& request, OutputReport& report,

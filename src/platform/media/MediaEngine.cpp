@@ -80,9 +80,7 @@ std::string streamNameFor(const QString& path, const TrackTags& tags) {
 
 }  // namespace
 
-MediaEngine::MediaEngine(MediaPlayer* owner) : owner_(owner) {
-    AudioOutput::describeClient();
-}
+MediaEngine::MediaEngine(MediaPlayer* owner) : owner_(owner) {}
 
 MediaEngine::~MediaEngine() {
     close();

@@ -28,6 +28,10 @@ MediaPlayer::MediaPlayer(QObject* parent)
 
 MediaPlayer::~MediaPlayer() = default;
 
+void MediaPlayer::describeProcess() {
+    AudioOutput::describeClient();
+}
+
 void MediaPlayer::setAutoStart(bool on) {
     engine_->settings.autoStart = on;
 }

@@ -21,6 +21,12 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
 
+    // What the sound server's mixer shows of the program beyond its name (its icon, the
+    // streams' role) goes through the process's environment. Call it at the start of the
+    // process, before any other thread runs: setenv() frees the array that getenv() in another
+    // thread may be reading (fontconfig's, SDL's and Qt's threads all read it).
+    static void describeProcess();
+
     // settings
     void setAutoStart(bool on);
     bool autoStart() const;
