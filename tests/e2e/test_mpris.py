@@ -40,14 +40,6 @@ def settled(session, *args, expected):
     return h.settle(lambda: playerctl(session, *args, check=False), expected)
 
 
-def owner_pid(session, name):
-    out = session.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                    "string:" + name, check=False)
-    match = re.search(r"uint32 (\d+)", out)
-    return int(match.group(1)) if match else None
-
-
 class MediaControlsTest(unittest.TestCase):
     def start(self, session, **kwargs):
         player = session.start_player(**kwargs)
@@ -180,8 +172,8 @@ class MediaControlsTest(unittest.TestCase):
             self.assertNotIn(NAME, session.bus_names())
             player = self.start(session)
             h.wait_until(lambda: NAME in session.bus_names(), message="the player's main name")
-            self.assertEqual(owner_pid(session, NAME), player.pid)
-            self.assertEqual(owner_pid(session, "org.melodeck.Melodeck"), player.pid)
+            self.assertEqual(session.bus_owner_pid(NAME), player.pid)
+            self.assertEqual(session.bus_owner_pid("org.melodeck.Melodeck"), player.pid)
             self.assertIn(instance, session.bus_names())
             for each in (copy, player):
                 each.terminate()
