@@ -1,7 +1,6 @@
 #include "platform/media/SdlAudio.h"
 
 #include "platform/media/AudioLibrary.h"
-#include "platform/media/PulseLibrary.h"
 
 #include <dlfcn.h>
 
@@ -52,7 +51,6 @@ const SdlAudio* sdlAudio() {
 }
 
 bool loadAudioLibrary() {
-    pulseLibrary();
     return sdlAudio() != nullptr;
 }
 
