@@ -80,7 +80,6 @@ while IFS= read -r hit; do
     breach "src/$hit: runs a nested event loop (exec()); open it and answer through a signal"
 done < <(grep -rnE '(\.|->|::|\b)exec\(' --include='*.h' --include='*.cpp' . | sed 's|^\./||' |
     grep -vE ':[[:space:]]*(//|\*)' |
-    grep -vE '^main\.cpp:[0-9]+:.*\bQ(Core|Gui)?Application::exec\(\)' |
     grep -vE '^core/[^:]*:[0-9]+:.*\bQ(Core|Gui)?Application::exec\(\)' || true)
 
 exit $status

@@ -123,19 +123,6 @@ OpenResult PlayerModel::openOpened(const QString& path, platform::MediaFile file
     return platform::probeFileType(path) ? OpenResult::NotMp3 : OpenResult::Unreadable;
 }
 
-OpenResult PlayerModel::openFromOutside(const QString& path) {
-    if (ended_)
-        return OpenResult::Refused;
-    if (!loaded_)
-        return open(path);
-    // The file checked is the file played: it is opened once for both.
-    platform::ProbedFile probed = platform::probeFile(path);
-    const OpenResult check = resultOf(probed.type);
-    if (check != OpenResult::Played)
-        return check;
-    return openOpened(path, std::move(probed.file));
-}
-
 PlayerModel::CheckedFile PlayerModel::checkAndHold(const QString& path) {
     platform::ProbedFile probed = platform::probeFile(path);
     CheckedFile checked{resultOf(probed.type), {}};
@@ -147,6 +134,8 @@ PlayerModel::CheckedFile PlayerModel::checkAndHold(const QString& path) {
 OpenResult PlayerModel::openChecked(const QString& path, const CheckedFile& checked) {
     if (ended_)
         return OpenResult::Refused;
+    if (checked.result != OpenResult::Played)
+        return checked.result;
     if (!checked.file || !checked.file->isOpen())
         return open(path);
     return openOpened(path, std::move(*checked.file));

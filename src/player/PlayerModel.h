@@ -63,21 +63,20 @@ public:
 
     // Opening. open() takes a file chosen in the dialog: an MP3 file is loaded (announced as
     // fileStateChanged(true) with its track) and plays; a file that is not one closes what was
-    // loaded, if the window showed it, and is not loaded. openFromOutside() is for a file named
-    // by the command line, a drop or the media controls: with a file loaded, it is checked
-    // before anything changes, so a file that cannot be played leaves the song as it is.
+    // loaded, if the window showed it, and is not loaded.
     OpenResult open(const QString& path);
-    OpenResult openFromOutside(const QString& path);
-    // The check openFromOutside() makes: Played when the file would play.
+    // Played when the file would play.
     static OpenResult checkFile(const QString& path);
-    // The same check for a file opened a moment later (from the event loop): the file stays
-    // open, so what is played is what was checked and the file is opened once for both.
+    // The same check for a file named from outside (the command line, a drop, a later launch,
+    // the media controls) and opened a moment later, from the event loop: the file stays open,
+    // so what is played is what was checked and the file is opened once for both.
     struct CheckedFile {
         OpenResult result = OpenResult::Unreadable;
         std::shared_ptr<platform::MediaFile> file;
     };
     static CheckedFile checkAndHold(const QString& path);
-    // openFromOutside() of a file checkAndHold() checked.
+    // Opens a file checkAndHold() checked. One that would not play leaves what is loaded as it
+    // is; nothing changes before the check.
     OpenResult openChecked(const QString& path, const CheckedFile& checked);
 
     // Switches to the file-loaded state (the open media's track is loaded) or to no file

@@ -902,6 +902,13 @@ class DiskAudio:
 
         wait_until(silent_tail, timeout, interval=0.1, message=f"{frames} frames of silent output")
 
+    def wait_audible(self, frames=RATE // 4, from_now=False, message="audible output"):
+        """Waits until `frames` audible frames have been written (from now on, with from_now)."""
+        if from_now:
+            self.mark()
+        written = self.since_mark if from_now else self.samples
+        wait_until(lambda: self.audible_frames(written()) >= frames, message=message)
+
     @staticmethod
     def peak(samples):
         return max((abs(s) for s in samples), default=0.0)

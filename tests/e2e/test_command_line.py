@@ -80,9 +80,7 @@ class FileArgumentTest(unittest.TestCase):
             shutil.copy(fixture("tone-3s.mp3"), os.path.join(music, "tón.mp3"))
             player.start(args=["tón.mp3", "ignored.mp3"], cwd=music)
             player.window()
-            audio = player.audio
-            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
-                         message="audible output")
+            player.audio.wait_audible()
             self.assertEqual(player.other_windows(), [], "a dialog or a box is open")
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
@@ -93,9 +91,7 @@ class FileArgumentTest(unittest.TestCase):
             shutil.copy(fixture("tone-3s.mp3"), os.path.join(player.folder, "-platform"))
             player.start(args=["--", "-platform", "none.mp3"], cwd=player.folder)
             player.window()
-            audio = player.audio
-            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
-                         message="audible output")
+            player.audio.wait_audible()
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 

@@ -25,9 +25,7 @@ class DropTest(unittest.TestCase):
             player.window()
             answer = session.drop("text/uri-list", file_url(song) + "\r\n", *player.at(*h.SKIN))
             self.assertEqual(answer, "copy")
-            audio = player.audio
-            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
-                         message="audible output")
+            player.audio.wait_audible()
             self.assertEqual(player.other_windows(), [])
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
@@ -47,9 +45,7 @@ class DropTest(unittest.TestCase):
             player = session.player(audio_file=os.path.join(session.tmp, "out.raw"))
             player.start(args=[fixture("long-200s.mp3")])
             player.window()
-            audio = player.audio
-            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
-                         message="audible output")
+            player.audio.wait_audible()
             folder = os.path.join(session.tmp, "album.mp3")
             os.makedirs(folder)
             fifo = os.path.join(session.tmp, "pipe.mp3")
@@ -66,9 +62,7 @@ class DropTest(unittest.TestCase):
                     self.assertEqual(session.drop(mime_type, data, *player.at(*h.SKIN)), "refused")
                     self.assertEqual(player.other_windows(), [])
             # Still the same file, still playing.
-            audio.mark()
-            h.wait_until(lambda: audio.audible_frames(audio.since_mark()) > audio.RATE // 4,
-                         message="the file to play on")
+            player.audio.wait_audible(from_now=True, message="the file to play on")
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 

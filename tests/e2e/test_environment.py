@@ -41,9 +41,7 @@ class EnvironmentTest(unittest.TestCase):
             # the audio device's), the media controls on the bus, and the end.
             player.start(args=[fixture("tone-3s.mp3")])
             player.window()
-            audio = player.audio
-            h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4,
-                         message="audible output")
+            player.audio.wait_audible()
             player.terminate()
             self.assertEqual(player.wait_exit(), 0, player.output())
 

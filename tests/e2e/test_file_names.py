@@ -45,8 +45,7 @@ def file_uri(path):
 
 
 def wait_audible(player):
-    audio = player.audio
-    h.wait_until(lambda: audio.audible_frames(audio.samples()) > audio.RATE // 4, message="audible output")
+    player.audio.wait_audible()
 
 
 class FileNamesTest(unittest.TestCase):

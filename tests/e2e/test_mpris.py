@@ -47,8 +47,7 @@ class MediaControlsTest(unittest.TestCase):
         return player
 
     def wait_audible(self, audio, frames=h.DiskAudio.RATE // 4):
-        audio.mark()
-        h.wait_until(lambda: audio.audible_frames(audio.since_mark()) >= frames, message="audible output")
+        audio.wait_audible(frames, from_now=True)
 
     def assert_silent(self, audio):
         audio.wait_silent(SILENT)

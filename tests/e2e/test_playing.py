@@ -76,9 +76,7 @@ class PlayingTest(unittest.TestCase):
         h.wait_until(lambda: not session.is_viewable(dialog), message="the dialog to close")
 
     def wait_audible(self, audio, frames=h.DiskAudio.RATE // 4):
-        audio.mark()
-        h.wait_until(lambda: audio.audible_frames(audio.since_mark()) >= frames,
-                     message="audible output")
+        audio.wait_audible(frames, from_now=True)
 
     def assert_silent(self, audio):
         audio.wait_silent(SILENT)

@@ -88,7 +88,7 @@ void PlayerModelTest::outsideFileLeavesTheSongAlone() {
     QCOMPARE(model.open(song), OpenResult::Played);
     QTRY_COMPARE_WITH_TIMEOUT(model.playState(), kPlaying, kWait);
     QSignalSpy fileStates(&model, &PlayerModel::fileStateChanged);
-    QCOMPARE(model.openFromOutside(path), result);
+    QCOMPARE(model.openChecked(path, PlayerModel::checkAndHold(path)), result);
     if (result == OpenResult::Played) {
         QCOMPARE(fileStates.size(), 1);
         QCOMPARE(model.track().path, path);
@@ -246,7 +246,8 @@ void PlayerModelTest::nothingAfterTheEnd() {
     QSignalSpy everything(&model, &PlayerModel::transportShown);
     QSignalSpy volumes(&model, &PlayerModel::volumeChanged);
     QCOMPARE(model.open(fixture(QStringLiteral("tone-3s.mp3"))), OpenResult::Refused);
-    QCOMPARE(model.openFromOutside(fixture(QStringLiteral("tone-3s.mp3"))), OpenResult::Refused);
+    const QString later = fixture(QStringLiteral("tone-3s.mp3"));
+    QCOMPARE(model.openChecked(later, PlayerModel::checkAndHold(later)), OpenResult::Refused);
     model.pause();
     model.stepVolume(1);
     model.setRepeat(true);
