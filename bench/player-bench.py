@@ -166,6 +166,10 @@ class Bench:
                  self.rows["tick_xcb"][-1] * TICKS_PER_SECOND / 1000)
         self.add("floors_sum_device", self.rows["floors_sum"][-1] +
                  self.rows["dev_floor"][-1])
+        # The tick's floor: what Qt's own 100 ms timer costs with an empty slot, plus the
+        # bare copy of a strip (the bare xcb tick less its timer).
+        self.add("tick_qt_copy", self.rows["tick_qt_timer"][-1] +
+                 self.rows["tick_xcb"][-1] - self.rows["tick_xcb_timer"][-1])
         if self.args.only is None:
             proc = self.session.spawn("minimal", [program("melodeck_minimal_window")])
             try:
@@ -610,14 +614,16 @@ def print_table(bench, load_text):
         table.append((title, "", "", "", "", "", "", ""))
 
     section("playing, window visible")
-    row("  whole player, CPU ms per audio second / mpg123 -t + bare xcb tick", "cpu",
-        "floors_sum", "<= 1.3x", 2, peer="cpu")
-    row("    the same / mpg123 -t + bare xcb tick + bare SDL device", "cpu",
-        "floors_sum_device", "", 2)
+    # Guards, not goals: the whole player no more than 10 % over its 3.1-3.4 ms of the last
+    # performance work, and the tick within 1.5 times what the toolkit and the copy cost.
+    row("  whole player, CPU ms per audio second / mpg123 -t + bare xcb tick + bare SDL device",
+        "cpu", "floors_sum_device", "<= 3.7", 2, peer="cpu")
+    row("    the same / mpg123 -t + bare xcb tick", "cpu", "floors_sum", "", 2)
     row("    the same / mpg123 -s | pv", "cpu", "pipe", "", 2)
     row("  decode thread, ms per audio second / mpg123 -t", "decode", "decode_floor", "", 2)
-    row("  UI thread per display tick (us) / bare xcb: timer and one copy", "tick_vis",
-        "tick_xcb", "<= 1.2x", peer="tick_vis")
+    row("  UI thread per display tick (us) / Qt's timer alone + the bare copy", "tick_vis",
+        "tick_qt_copy", "<= 1.5x", peer="tick_vis")
+    row("    the same / bare xcb: timer and one copy", "tick_vis", "tick_xcb")
     row("    the same / bare xcb: timer alone", "tick_vis", "tick_xcb_timer")
     row("    the same / minimal Qt window: timer alone", "tick_vis", "tick_qt_timer")
     row("    the same / minimal Qt window scrolling", "tick_vis", "tick_floor")

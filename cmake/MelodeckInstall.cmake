@@ -86,8 +86,10 @@ tags, a seek bar and a volume control. Files open from its dialog, from the
 command line, from a file manager's Open With menu and by drag and drop.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them.
-# SDL is opened by name when the first file plays (the audio device names its hint from 2.0.18).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libsdl2-2.0-0 (>= 2.0.18)")
+# SDL and libpulse are opened by name when the first file plays (the audio device names its
+# hint from SDL 2.0.18).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-liberation, libsdl2-2.0-0 (>= 2.0.18), libpulse0")
 # Qt's Wayland platform, for a Wayland session without XWayland (with XWayland the player
 # prefers it: see platform::preferX11Platform).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

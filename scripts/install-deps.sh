@@ -2,29 +2,30 @@
 # Installs the Debian packages Melodeck needs that are not installed yet.
 #   install-deps.sh run   what building and running the player needs
 #   install-deps.sh test  that, plus what the test suite and the benchmarks need
-#   install-deps.sh bench that, plus what bench/player-bench.py runs beside the player: the
-#                         players it is compared with (Audacious and qmmp, each with its skinned
-#                         interface), the load it can run beside (stress-ng) and xterm
+#   install-deps.sh bench that, plus what bench/player-bench.py and sound-server-bench.py run
+#                         beside the player: the players it is compared with (Audacious and
+#                         qmmp, each with its skinned interface, and mpv), the load it can run
+#                         beside (stress-ng) and xterm
 set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
     qt6-translations-l10n
-    libmpg123-dev libtag1-dev libsdl2-dev libxcb1-dev libfontconfig-dev
+    libmpg123-dev libtag1-dev libsdl2-dev libpulse-dev libpulse0 libxcb1-dev libfontconfig-dev
     fonts-liberation
 )
 test_packages=(
     clang clang-format libclang-rt-14-dev
     xvfb openbox xdotool x11-utils x11-apps xclip imagemagick wmctrl libxcb-record0-dev
-    sox libsox-fmt-mp3 lame mpg123 mpv pv python3 strace
+    sox libsox-fmt-mp3 lame mpg123 pv python3 strace
     dbus dbus-x11 playerctl pulseaudio pulseaudio-utils weston at-spi2-core python3-pyatspi
     xdg-desktop-portal xdg-desktop-portal-gtk  # the desktop's own open dialog
     desktop-file-utils appstream lintian dpkg-dev
     libutfcpp-dev  # TagLib from source for fuzz/build-libs-fuzz.sh
 )
 
-bench_packages=(audacious audacious-plugins qmmp stress-ng xterm)
+bench_packages=(audacious audacious-plugins qmmp mpv stress-ng xterm)
 
 packages=("${run_packages[@]}")
 case "${1:-run}" in

@@ -28,7 +28,8 @@ class SoundServerTest(unittest.TestCase):
         with h.Session(bus=True) as session:
             server = PulseServer(session).start()
             path = os.path.abspath(os.path.join(FIXTURES, "long-200s.mp3"))
-            env = dict(server.client_env(), SDL_AUDIODRIVER="pulseaudio")
+            # No SDL driver named: the player plays through libpulse, as on a desktop.
+            env = dict(server.client_env(), SDL_AUDIODRIVER="")
             player = session.player(env=env)
             player.start(args=[path])
             player.window()

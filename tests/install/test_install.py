@@ -128,6 +128,7 @@ class PackageTest(unittest.TestCase):
         self.assertRegex(control, r"Depends: .*libqt6widgets6")
         # Opened by name at the first play, so the tools that read the links cannot add it.
         self.assertRegex(control, r"Depends: .*libsdl2-2\.0-0")
+        self.assertRegex(control, r"Depends: .*libpulse0")
         # A Wayland session without XWayland needs Qt's Wayland platform.
         self.assertRegex(control, r"Recommends: .*qt6-wayland")
         self.assertRegex(control, r"Maintainer: [^<\n]+ <[^@\s]+@[^>\s]+>\n")

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -155,6 +156,72 @@ public:
         rec.waitForFinished();
         return sound;
     }
+
+    // Records the null sink's monitor from start() on, as a listener hears the sink: 16-bit
+    // stereo at 44.1 kHz, read as it comes while the test's event loop runs.
+    class Recording {
+    public:
+        explicit Recording(const PulseServer& server) : server_(server) {}
+        ~Recording() { stop(); }
+        bool start() {
+            rec_.setProcessEnvironment(server_.processEnvironment());
+            QObject::connect(&rec_, &QProcess::readyReadStandardOutput,
+                             [this] { bytes_ += rec_.readAllStandardOutput(); });
+            rec_.start("parec",
+                       {"-d", QStringLiteral("%1.monitor").arg(kSink), "--raw", "--format=s16le",
+                        "--rate=44100", "--channels=2", "--latency-msec=10"});
+            if (!rec_.waitForStarted(kDeadlineMs)) {
+                qWarning() << "parec does not start:" << rec_.errorString();
+                return false;
+            }
+            return true;
+        }
+        void stop() {
+            if (rec_.state() != QProcess::NotRunning) {
+                rec_.kill();
+                rec_.waitForFinished();
+            }
+        }
+        // Frames recorded so far.
+        qsizetype frames() const { return bytes_.size() / 4; }
+        qint16 at(qsizetype frame, int channel) const {
+            return reinterpret_cast<const qint16*>(bytes_.constData())[frame * 2 + channel];
+        }
+        // The largest magnitude over [from, from + count).
+        int peak(qsizetype from, qsizetype count) const {
+            int peak = 0;
+            for (qsizetype f = std::max<qsizetype>(from, 0); f < from + count && f < frames();
+                 ++f) {
+                peak = std::max({peak, std::abs(int(at(f, 0))), std::abs(int(at(f, 1)))});
+            }
+            return peak;
+        }
+        // The largest step between two neighbouring samples over [from, from + count).
+        int largestStep(qsizetype from, qsizetype count) const {
+            int step = 0;
+            for (qsizetype f = std::max<qsizetype>(from, 1); f < from + count && f < frames();
+                 ++f) {
+                for (int c = 0; c < 2; ++c) {
+                    step = std::max(step, std::abs(int(at(f, c)) - int(at(f - 1, c))));
+                }
+            }
+            return step;
+        }
+        // Waits until `frames` frames are recorded.
+        bool waitForFrames(qsizetype count) {
+            QElapsedTimer timer;
+            timer.start();
+            while (frames() < count && timer.elapsed() < kDeadlineMs) {
+                QTest::qWait(10);
+            }
+            return frames() >= count;
+        }
+
+    private:
+        const PulseServer& server_;
+        QProcess rec_;
+        QByteArray bytes_;
+    };
 
 private:
     QString socketPath() const { return dir_.filePath("native"); }

@@ -1,6 +1,7 @@
 // The audio output against a real sound server: a private PulseAudio with a null sink,
-// reached through SDL's pulseaudio driver, which the test ends and starts again under the
-// player; and the stream as the server's mixer shows it.
+// reached through libpulse (no SDL driver is named), which the test ends and starts again
+// under the player; the stream as the server's mixer shows it; and what the sink plays,
+// recorded from its monitor.
 #include "MediaTestSupport.h"
 #include "PulseServer.h"
 #include "platform/media/MediaPlayer.h"
@@ -14,6 +15,17 @@ using namespace mediatest;
 namespace {
 
 constexpr int kDeadline = 20000;
+constexpr qsizetype kSecond = 44100;
+constexpr qsizetype kWindow = 441;  // 10 ms
+
+// How often the left channel crosses zero upwards over the 50 ms from `from`, a second.
+int crossingsPerSecond(const PulseServer::Recording& rec, qsizetype from) {
+    int crossings = 0;
+    for (qsizetype f = from + 1; f < from + kSecond / 20 && f < rec.frames(); ++f) {
+        crossings += rec.at(f - 1, 0) < 0 && rec.at(f, 0) >= 0;
+    }
+    return crossings * 20;
+}
 // The old output kept a paused stream for ten seconds; it should be gone in about one.
 constexpr int kQuietDeadline = 6000;
 
@@ -66,7 +78,7 @@ public:
     // Points this process at the private server. Changes the environment: called by main()
     // before any thread runs (QtTest's watchdog reads the environment as each function starts).
     void prepareEnvironment() {
-        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        qunsetenv("SDL_AUDIODRIVER");
         server_.useForThisProcess();
     }
 
@@ -192,7 +204,7 @@ private slots:
         QCOMPARE(stream.value("media.name"), name);
     }
 
-    // SDL cannot rename a stream: the next track comes in a stream of its own name.
+    // The next track renames the stream.
     void nextTrackRenamesTheStream() {
         WatchedPlayer w;
         w.player.setUrl(fixture("long-200s.mp3"));
@@ -230,6 +242,121 @@ private slots:
         QVERIFY(w.waitForPosition(held + 0.3));
         QVERIFY(server_.monitorHasSound());
         QCOMPARE(w.errors.count(), 0);
+    }
+
+    // Each change replaces what the server has queued (about a second) from just past the
+    // listener on: it is heard long before that queue would have played out, and ramps in
+    // without a click.
+    void changesAreHeardAtOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("volume") << "volume";
+        QTest::newRow("pause") << "pause";
+        QTest::newRow("seek") << "seek";
+        QTest::newRow("next file") << "next file";
+    }
+    void changesAreHeardAtOnce() {
+        QFETCH(QString, change);
+        WatchedPlayer w;
+        PulseServer::Recording rec(server_);
+        QVERIFY(rec.start());
+        // A sweep from 300 Hz up: where it is heard tells the position.
+        w.player.setUrl(fixture("long-200s.mp3"));
+        w.player.play();
+        QVERIFY(w.waitForPosition(1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.peak(rec.frames() - kWindow, kWindow) > 5000, kDeadline);
+        QVERIFY(rec.waitForFrames(rec.frames() + kSecond / 2));
+        const qsizetype at = rec.frames();
+        const int level = rec.peak(at - kWindow, kWindow);
+        const int naturalStep = rec.largestStep(at - kSecond / 2, kSecond / 2);
+        if (change == "volume") {
+            w.player.setVolume(40);  // a gain of 0.064
+        } else if (change == "pause") {
+            w.player.pause();
+        } else if (change == "seek") {
+            w.player.setCurrentPosition(100.0);  // 600 Hz
+        } else {
+            w.player.setUrl(fixture("czech-30s.mp3"));  // 440 and 550 Hz
+            w.player.play();
+        }
+        QVERIFY(rec.waitForFrames(at + 2 * kSecond));
+        const auto heard = [&](qsizetype f) {
+            if (change == "volume") {
+                return rec.peak(f, kWindow) < level / 8;
+            }
+            if (change == "pause") {
+                return rec.peak(f, kWindow) < 30;
+            }
+            return crossingsPerSecond(rec, f) > 400;
+        };
+        qsizetype changed = at;
+        while (changed < at + 2 * kSecond && !heard(changed)) {
+            changed += kWindow / 4;
+        }
+        // The queue would have taken a second; the change comes in a few milliseconds.
+        QVERIFY2(changed - at < kSecond / 2,
+                 qPrintable(QStringLiteral("heard %1 ms after the command")
+                                .arg((changed - at) * 1000 / kSecond)));
+        QVERIFY(heard(changed + kSecond / 2));
+        // The ramp: no step between neighbouring samples far beyond what the sweep makes,
+        // from the command until the change has come in.
+        const int step = rec.largestStep(at, changed - at + 2 * kWindow);
+        QVERIFY2(step < 2 * naturalStep + 200,
+                 qPrintable(QStringLiteral("a step of %1 against %2").arg(step).arg(naturalStep)));
+        QCOMPARE(w.errors.count(), 0);
+    }
+
+    // The loop's turns run on without a gap or a click through the server, as they do into SDL.
+    void loopIsGaplessOnTheServer() {
+        WatchedPlayer w;
+        QSignalSpy looped(&w.player, &MediaPlayer::Looped);
+        PulseServer::Recording rec(server_);
+        QVERIFY(rec.start());
+        w.player.setLoop(true);
+        w.player.setUrl(fixture("tone-3s.mp3"));
+        w.player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(looped.count() >= 2, kDeadline);
+        QVERIFY(rec.waitForFrames(rec.frames() + kSecond / 2));
+        qsizetype first = 0;
+        while (first < rec.frames() && rec.peak(first, 1) < 1000) {
+            ++first;
+        }
+        // The fade-in, then two whole turns.
+        first += kSecond / 10;
+        const qsizetype span = 6 * kSecond;
+        QVERIFY(rec.frames() >= first + span);
+        for (qsizetype f = first; f < first + span; f += kWindow / 4) {
+            QVERIFY2(
+                rec.peak(f, kWindow / 4) > 4000,
+                qPrintable(QStringLiteral("a gap %1 ms in").arg((f - first) * 1000 / kSecond)));
+        }
+        // Both tones are whole periods over a turn: the turn joins them without a step.
+        const int step = rec.largestStep(first, span);
+        QVERIFY2(step < 2500, qPrintable(QString::number(step)));
+        QCOMPARE(w.player.playState(), int(MediaPlayer::Playing));
+    }
+
+    // The end is told once the listener has heard it, not once it is queued: the file is
+    // heard whole.
+    void fileIsHeardToItsEnd() {
+        WatchedPlayer w;
+        PulseServer::Recording rec(server_);
+        QVERIFY(rec.start());
+        w.player.setUrl(fixture("short-1s.mp3"));
+        w.player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(w.stateList(), (QList<int>{3, 1}), kDeadline);
+        QVERIFY(rec.waitForFrames(rec.frames() + kSecond / 2));
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype f = 0; f < rec.frames(); ++f) {
+            if (std::abs(rec.at(f, 0)) > 1000) {
+                last = f;
+                if (first < 0) {
+                    first = f;
+                }
+            }
+        }
+        QVERIFY2(last - first > kSecond * 95 / 100,
+                 qPrintable(QStringLiteral("%1 ms heard").arg((last - first) * 1000 / kSecond)));
     }
 
 private:

@@ -1,74 +1,58 @@
 #pragma once
 
-#include <atomic>
+#include "platform/media/PulseOutput.h"
+#include "platform/media/SdlOutput.h"
+
 #include <condition_variable>
-#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
 
+struct OutputReport;
+struct OutputRequest;
 class Renderer;
 
-// The SDL audio device, opened at 44.1 kHz float stereo (SDL converts if the hardware
-// wants otherwise; the disk driver writes exactly this format). SDL's library is loaded
-// and its audio subsystem started with the first open, not before: start-up does not pay
-// for them. The stream shows in the sound server's mixer as "Melodeck", with the role
-// "music" and the name given by setStreamName().
+// The audio output: a stream on the sound server where one answers (PulseOutput), else
+// SDL's device (a machine without a server, and SDL's own drivers wherever SDL_AUDIODRIVER
+// names one). Once a server has answered, only a server is tried again after a loss: the
+// machine's sound goes through it, and it is waited for rather than bypassed.
 class AudioOutput {
 public:
-    // About 93 ms: the device's thread wakes about 11 times a second.
-    static constexpr int kDeviceFrames = 4096;
-
-    // What PulseAudio learns of the client beyond SDL's hints: the application's icon and
-    // the stream's role, unless the user's environment gives them. Changes the environment:
-    // call once, before the process starts any other thread (MediaPlayer::describeProcess()).
+    // What PulseAudio learns of the client beyond what the output sets itself: the
+    // application's icon and the stream's role, unless the user's environment gives them.
+    // Changes the environment: call once, before the process starts any other thread
+    // (MediaPlayer::describeProcess()).
     static void describeClient();
 
-    AudioOutput() = default;
-    ~AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
-
-    // Opens the default device, paused, starting SDL's audio subsystem if needed. False
-    // when no device can be opened (none at all, or the sound server is not running).
-    // `wake` is notified from the device's thread when the device is lost.
-    bool open(Renderer& renderer, std::condition_variable& wake);
-    // Closes the device and ends the audio subsystem: the sound server sees the client go.
+    bool open(Renderer& renderer, const OutputRequest& request, OutputReport& report,
+              std::condition_variable& wake);
     void close();
-    bool isOpen() const { return device_ != 0; }
-    bool isPaused() const { return paused_; }
+    bool isOpen() const { return pulse_.isOpen() || sdl_.isOpen(); }
+    bool isPaused() const { return pulse_.isOpen() ? pulse_.isPaused() : sdl_.isPaused(); }
     void setPaused(bool paused);
-    // A paused SDL device still runs its thread, which wakes for every buffer to hand the
-    // hardware silence. Held, that thread stops at the device's lock: no wake-ups, and the
-    // hardware simply runs out of audio. Playing on or closing lets it go; only the thread
-    // that held the device may do either.
     void holdPaused();
-    bool isHeld() const { return callbackHeld_; }
-    // The device went away (unplugged, the sound server ended). From the moment SDL notices,
-    // the renderer is no longer asked for audio: what it holds is what was not heard.
-    bool isLost() const { return lost_.load(std::memory_order_acquire); }
-    // The driver plays to a sound server or hardware, where a mixer shows the stream, rather
-    // than to a file or nowhere (SDL's disk and dummy drivers). Known once a device opened.
-    bool seenByMixer() const { return seenByMixer_; }
-    // The name of the stream the next open makes. True when an open stream has another
-    // name and a mixer would show it: SDL cannot rename a stream, so it must be reopened.
+    bool isHeld() const { return sdl_.isHeld(); }
+    bool isLost() const { return pulse_.isOpen() ? pulse_.isLost() : sdl_.isLost(); }
+    bool seenByMixer() const { return pulse_.isOpen() || sdl_.seenByMixer(); }
+    // True when the open output must be reopened to show the name.
     bool setStreamName(const std::string& name);
 
-private:
-    static void renderCallback(void* userdata, uint8_t* stream, int bytes);
-    void holdCallback(bool hold);
-    bool startSubsystem();
+    // The output holds a large queue and rewrites it on every change (PulseOutput): a
+    // pause is heard at once, and afterwards the renderer starts over where the listener is;
+    // a new command while playing goes through switchAudio(), a volume change through
+    // followVolume(). Elsewhere these do nothing.
+    bool rewritesQueue() const { return pulse_.isOpen(); }
+    void switchAudio(const std::function<void()>& decodeStart) { pulse_.switchAudio(decodeStart); }
+    void followVolume() { pulse_.followVolume(); }
+    // Hands newly decoded audio on where the output does not wait to be asked for it.
+    void topUp() { pulse_.topUp(); }
 
-    Renderer* renderer_ = nullptr;
-    std::condition_variable* wake_ = nullptr;
-    uint32_t device_ = 0;
-    std::atomic<bool> lost_{false};
-    bool callbackHeld_ = false;
-    bool paused_ = true;
-    bool subsystemStarted_ = false;
-    bool seenByMixer_ = false;
+private:
+    PulseOutput pulse_;
+    SdlOutput sdl_;
+    bool serverAnswered_ = false;
     std::string streamName_;
-    std::string openStreamName_;
 };
 
 }  // namespace platform

@@ -13,6 +13,10 @@ namespace platform {
 namespace {
 
 constexpr size_t kStartChunks = 4;  // decoded before the device starts
+// A sound server takes what it is given at once, as far as its own latency goes: it is
+// given its whole queue's worth from the start (about 1.1 s, a few milliseconds to decode)
+// when it starts or plays on, and when a new command replaces what it holds.
+constexpr size_t kServerStartChunks = 48;
 // While playing, the callback wakes the decode thread when the ring is down to its refill
 // point or the end has been heard. The wait's timeout is set a little past the moment that
 // is due, in case the notification fell just before the wait; it is also the longest time
@@ -88,6 +92,8 @@ DecodeThread::Pass DecodeThread::takeCommands() {
     pass.serial = commands_.serial;
     pass.start = commands_.start;
     pass.playing = commands_.playing;
+    pass.volumeChanged = commands_.volumeChanges != volumeChanges_;
+    volumeChanges_ = commands_.volumeChanges;
     return pass;
 }
 
@@ -105,15 +111,22 @@ void DecodeThread::apply(Pass& pass) {
     if (pass.mediaChanged) {
         producer_ = pass.decoder ? std::make_unique<Producer>(std::move(pass.decoder)) : nullptr;
         stage_ = Stage::Done;
-        // Nothing loaded: no device, no wake-ups. A new track: a stream of its own name.
+        // Nothing loaded: no device, no wake-ups. A new track: a stream of its own name. A
+        // server's stream fades out and is closed once idle, as after a pause: closed at once,
+        // the server would cut off what it holds.
         if (!producer_ || output_.setStreamName(pass.streamName)) {
-            output_.close();
+            if (output_.rewritesQueue()) {
+                output_.setPaused(true);
+            } else {
+                output_.close();
+            }
         }
     }
     if (pass.newSerial) {
         serial_ = pass.serial;
         refillDue_ = true;
         produced_ = toFrames(pass.start);
+        commandStart_ = produced_;
         turnStartFrame_ = produced_;
         turnStartsNext_ = false;
         stage_ = producer_ ? Stage::Decoding : Stage::Done;
@@ -122,9 +135,29 @@ void DecodeThread::apply(Pass& pass) {
         }
         if (!output_.isOpen() || output_.isPaused()) {
             renderer_.restart(serial_, produced_);
+        } else {
+            switchDue_ = output_.rewritesQueue();
         }
     }
     playing_ = pass.playing;
+    if (pass.volumeChanged) {
+        output_.followVolume();
+    }
+}
+
+// A paused server's queue was taken back from the listener on: the renderer starts over
+// there (or at the start of a command given since), for the next play.
+void DecodeThread::restartWhereHeard() {
+    const bool same = report_.serial.load(std::memory_order_acquire) == serial_;
+    const int64_t frame = same ? report_.heardFrame.load(std::memory_order_relaxed) : commandStart_;
+    if (producer_) {
+        producer_->seek(static_cast<double>(frame) / kOutputRate);
+        stage_ = Stage::Decoding;
+    }
+    produced_ = frame;
+    turnStartFrame_ = frame;
+    turnStartsNext_ = false;
+    renderer_.restart(serial_, frame);
 }
 
 void DecodeThread::driveDevice() {
@@ -136,26 +169,44 @@ void DecodeThread::driveDevice() {
         retryAt_ = std::chrono::steady_clock::now();
         reports_.outputLost();
     }
+    // A new command while a server's queue plays: the queue goes over to it at once.
+    if (std::exchange(switchDue_, false) && producer_ && playing_ && output_.rewritesQueue() &&
+        !output_.isPaused()) {
+        output_.switchAudio([this] { fill(kServerStartChunks); });
+        refillDue_ = true;
+    }
     // A running device is refilled from its refill point on, in one long run, and at once
-    // for a new command; a wake-up on the way (the device check) decodes nothing.
-    if (producer_ && (output_.isPaused() || refillDue_ || ring_.filled() <= ring_.refillAt())) {
+    // for a new command; a wake-up on the way (the device check) decodes nothing. A paused
+    // server's queue is decoded for only once it plays: the renderer then starts over.
+    const bool serverPaused = output_.rewritesQueue() && !playing_;
+    if (producer_ && !serverPaused &&
+        (output_.isPaused() || refillDue_ || ring_.filled() <= ring_.refillAt())) {
         fill(playing_ && output_.isPaused() ? kStartChunks : ring_.capacity());
         refillDue_ = false;
+        output_.topUp();
     }
     // Opened only now, with the start decoded, and unpaused at once below: the device's
     // thread starts on a buffer as it opens, and one it finds paused is a device period of
     // silence (93 ms) before the first sound.
     openOutput();
+    const size_t startChunks = output_.rewritesQueue() ? kServerStartChunks : kStartChunks;
+    if (producer_ && playing_ && output_.isOpen() && output_.isPaused()) {
+        fill(startChunks);
+    }
     if (output_.isOpen()) {
         if (playing_ && output_.isPaused() &&
-            (ring_.filled() >= kStartChunks || stage_ >= Stage::EndQueued)) {
+            (ring_.filled() >= startChunks || stage_ >= Stage::EndQueued)) {
             output_.setPaused(false);
             if (producer_) {
                 fill(ring_.capacity());
+                output_.topUp();
             }
         } else if (!playing_ && !output_.isPaused() &&
-                   report_.silent.load(std::memory_order_acquire)) {
+                   (output_.rewritesQueue() || report_.silent.load(std::memory_order_acquire))) {
             output_.setPaused(true);
+            if (output_.rewritesQueue()) {
+                restartWhereHeard();
+            }
         }
     }
     if (turnHeard()) {
@@ -223,7 +274,7 @@ void DecodeThread::openOutput() {
     if (outputLost_ ? now < retryAt_ : !playing_) {
         return;
     }
-    if (!output_.open(renderer_, commands_.wake)) {
+    if (!output_.open(renderer_, request_, report_, commands_.wake)) {
         retryAt_ = now + kOutputRetry;
         if (!std::exchange(outputLost_, true)) {
             reports_.outputLost();
@@ -252,7 +303,7 @@ bool DecodeThread::turnHeard() const {
 // Under the lock.
 bool DecodeThread::commandWaiting() const {
     return commands_.exit || commands_.mediaChanged || commands_.serial != serial_ ||
-           commands_.playing != playing_;
+           commands_.playing != playing_ || commands_.volumeChanges != volumeChanges_;
 }
 
 // Under the lock; returns when a command may be waiting or the device needs attention.

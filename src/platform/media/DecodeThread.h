@@ -26,10 +26,11 @@ struct DecodeCommands {
     bool exit = false;
     bool mediaChanged = false;  // take `decoder` (null: nothing loaded)
     std::unique_ptr<Mp3Decoder> decoder;
-    std::string streamName;  // of `decoder`'s media, for the sound server's mixer
-    uint64_t serial = 0;     // the play, stop or seek command to prepare audio for
-    double start = 0.0;      // where that command's audio starts, in seconds
-    bool playing = false;    // the device should play (the callback has its own copy)
+    std::string streamName;      // of `decoder`'s media, for the sound server's mixer
+    uint64_t serial = 0;         // the play, stop or seek command to prepare audio for
+    double start = 0.0;          // where that command's audio starts, in seconds
+    bool playing = false;        // the device should play (the callback has its own copy)
+    uint64_t volumeChanges = 0;  // counts the volume changes (the gain is in OutputRequest)
 };
 
 // Reports of the decode thread to the UI thread; each is called on the decode thread and
@@ -48,8 +49,10 @@ struct DecodeReports {
 // decoded, pauses it once the callback has faded out, and once it has been paused a while
 // closes it (a mixer stops showing the stream) or, for a driver no mixer sees, holds its
 // thread and closes it when it has been paused long. Closes it when nothing is loaded.
-// Without a device it tries again every 1.5 s while media is loaded. Runs from
-// construction to destruction.
+// Without a device it tries again every 1.5 s while media is loaded. A sound server's
+// output (AudioOutput::rewritesQueue()) is not waited out: a pause, a new command while
+// playing and a volume change rewrite what the server holds, and after a pause the renderer
+// starts over where the listener is. Runs from construction to destruction.
 class DecodeThread {
 public:
     DecodeThread(DecodeCommands& commands, ChunkRing& ring, Renderer& renderer,
@@ -76,6 +79,7 @@ private:
         uint64_t serial = 0;
         double start = 0.0;
         bool playing = false;
+        bool volumeChanged = false;
     };
 
     void run();
@@ -85,6 +89,7 @@ private:
     void fill(size_t target);
     void fail();
     void openOutput();
+    void restartWhereHeard();
     bool commandWaiting() const;
     bool endHeard() const;
     bool turnHeard() const;
@@ -107,8 +112,11 @@ private:
     bool turnStartsNext_ = false;  // the next chunk of audio is the start of a turn
     uint64_t turnsReported_ = 0;
     Stage stage_ = Stage::Done;
-    bool playing_ = false;     // the play request as this pass read it
-    bool refillDue_ = false;   // a new command: decode for it at once
+    bool playing_ = false;      // the play request as this pass read it
+    bool refillDue_ = false;    // a new command: decode for it at once
+    bool switchDue_ = false;    // a new command while the queue plays: rewrite it
+    int64_t commandStart_ = 0;  // where the current command's audio starts
+    uint64_t volumeChanges_ = 0;
     bool outputLost_ = false;  // no device: retried at retryAt_
     std::chrono::steady_clock::time_point retryAt_;
     bool idleAWhile_ = false;   // the paused device may be held or closed

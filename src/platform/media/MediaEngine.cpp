@@ -4,15 +4,20 @@
 //   the tags (TagLib runs on this thread only), the play state, the serials and the scan's
 //   future. Its calls return within a few milliseconds: they set atomics and post commands,
 //   and never wait for the decoder.
-// - The decode thread (DecodeThread, started at the first play) owns the decoder and the SDL
-//   device: it opens, pauses and closes the device, decodes into the chunk ring and reports
+// - The decode thread (DecodeThread, started at the first play) owns the decoder and the
+//   output (a sound server's stream, else SDL's device; AudioOutput): it opens, pauses and
+//   closes the device, decodes into the chunk ring and reports
 //   the end of the media, failures and the loss and return of the device to the UI thread
 //   as queued calls. The device is open while media plays, paused whenever nothing plays,
 //   and closed when no media is loaded or it has been idle for a while (a second where a
 //   mixer shows it). Without a device it tries another every 1.5 s while media is loaded.
-// - SDL's audio callback runs Renderer::render() only: it copies from the ring, never reads
-//   a file, allocates or takes a lock; it wakes the decode thread with notify_one().
-//   Renderer::restart() runs on the decode thread, only while the device is paused.
+// - The output's thread runs Renderer::render() only: SDL's audio callback, or libpulse's
+//   loop when the server asks for audio. It copies from the ring, never reads a file or
+//   allocates; it wakes the decode thread with notify_one(). SDL's callback takes no lock;
+//   libpulse's loop holds its own lock, which the decode thread takes only for the moments
+//   it rewrites the server's queue (and decodes the start of a new command for it), never
+//   the commands' mutex. Renderer::restart() runs on the decode thread, only while the device
+//   is paused; Renderer::skipToWanted() and a rewrite's render() under the loop's lock.
 // - The length scan (LengthScan) walks the frame headers of each opened file on its own
 //   thread and its own copy of the file; it shares nothing with the engine but its own
 //   state and reports its end to the UI thread as a queued call. Closing the file cancels
@@ -57,6 +62,8 @@ namespace {
 // a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
 constexpr size_t kRingChunks = 320;
 constexpr size_t kRefillChunks = 48;
+// Between two writes to a server's queue the position runs on in real time, this far at most.
+constexpr int64_t kMaxRunOnFrames = kOutputRate / 2;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.
@@ -400,9 +407,18 @@ double MediaEngine::position() const {
         report_.serial.load(std::memory_order_acquire) != serial_) {
         return pendingPosition_;
     }
-    const double heard =
-        static_cast<double>(report_.heardFrame.load(std::memory_order_relaxed)) / kOutputRate;
-    return std::min(heard, duration());
+    const int64_t heardAt = report_.heardAtNs.load(std::memory_order_acquire);
+    int64_t frame = report_.heardFrame.load(std::memory_order_relaxed);
+    if (heardAt != 0) {
+        if (state_ != MediaPlayer::Playing) {
+            return pendingPosition_;  // the output has not yet held where it was paused
+        }
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        frame += std::min<int64_t>((now - heardAt) * kOutputRate / 1000000000, kMaxRunOnFrames);
+    }
+    return std::min(static_cast<double>(frame) / kOutputRate, duration());
 }
 
 void MediaEngine::setPosition(double seconds) {
@@ -426,6 +442,12 @@ void MediaEngine::setPosition(double seconds) {
 void MediaEngine::setVolume(int percent) {
     volume_ = std::clamp(percent, 0, 100);
     request_.gain.store(gainForVolume(volume_), std::memory_order_relaxed);
+    // A server's queue is rewritten with the new volume.
+    {
+        std::lock_guard lock(commands_.mutex);
+        ++commands_.volumeChanges;
+    }
+    commands_.wake.notify_one();
 }
 
 QString MediaEngine::bitrateText() const {

@@ -32,6 +32,8 @@ void Renderer::restart(uint64_t serial, int64_t startFrame) {
     started_ = false;
     turnBase_ = 0;
     nextTurn_ = -1;
+    endHanded_ = false;
+    endReported_ = false;
     report_.heardFrame.store(startFrame, std::memory_order_relaxed);
     report_.serial.store(serial, std::memory_order_release);
 }
@@ -52,6 +54,29 @@ void Renderer::takeWantedSerial(uint64_t wanted) {
     started_ = false;
     turnBase_ = 0;
     nextTurn_ = -1;
+    endHanded_ = false;
+    endReported_ = false;
+}
+
+void Renderer::skipToWanted() {
+    takeWantedSerial(request_.serial.load(std::memory_order_acquire));
+}
+
+void Renderer::noteSilenceAfterEnd(int frames) {
+    if (!endHanded_ || endReported_) {
+        return;
+    }
+    silenceSinceEnd_ += frames;
+    const int64_t heard = endFrame_ + silenceSinceEnd_ - latency_;
+    if (heard < endFrame_) {
+        publishHeard(std::max(floor_, heard));
+        return;
+    }
+    endReported_ = true;
+    publishHeard(endFrame_);
+    if (report_.endedSerial.exchange(serial_, std::memory_order_acq_rel) != serial_) {
+        notify();
+    }
 }
 
 void Renderer::noteHanded(int64_t handedFrame) {
@@ -68,14 +93,16 @@ void Renderer::publishHeard(int64_t frame) {
     report_.heardFrame.store(frame - turnBase_, std::memory_order_relaxed);
 }
 
-void Renderer::render(float* out, int frames) {
+int Renderer::render(float* out, int frames, bool untilUnderrun) {
     const uint64_t wanted = request_.serial.load(std::memory_order_acquire);
     const bool playing = request_.playing.load(std::memory_order_acquire);
-    const float targetGain = request_.gain.load(std::memory_order_relaxed);
+    const float targetGain = applyGain_ ? request_.gain.load(std::memory_order_relaxed) : 1.0f;
     const bool loop = request_.loop.load(std::memory_order_relaxed);
     if (gain_ < 0.0f) {
         gain_ = targetGain;
     }
+    sounding_ = false;
+    lastHanded_ = -1;
     int done = 0;
     while (done < frames) {
         const AudioChunk* chunk = ring_.readSlot();
@@ -89,11 +116,10 @@ void Renderer::render(float* out, int frames) {
             takeWantedSerial(wanted);
             continue;
         }
-        if (atEnd) {
-            if (report_.endedSerial.exchange(serial_, std::memory_order_acq_rel) != serial_) {
-                notify();
-            }
-            fade_ = 0.0f;
+        if (atEnd && !endHanded_) {
+            endHanded_ = true;
+            endFrame_ = chunk->startFrame;
+            silenceSinceEnd_ = 0;
         }
         if (!haveData || (!playing && fade_ <= 0.0f)) {
             if (!haveData) {
@@ -102,9 +128,22 @@ void Renderer::render(float* out, int frames) {
             if (!playing && !report_.silent.exchange(true, std::memory_order_acq_rel)) {
                 notify();
             }
+            if (untilUnderrun && !atEnd && playing) {
+                // What was handed over is heard sooner than the latency asked for says.
+                latency_ -= frames - done;
+                if (lastHanded_ >= 0) {
+                    noteHanded(lastHanded_);
+                }
+                return done;
+            }
+            sounding_ = false;
             fillSilence(out + done * kOutputChannels, frames - done);
-            return;
+            if (atEnd) {
+                noteSilenceAfterEnd(frames - done);
+            }
+            return frames;
         }
+        sounding_ = true;
         report_.silent.store(false, std::memory_order_relaxed);
         if (turn && !switching && nextTurn_ != chunk->startFrame) {
             if (nextTurn_ >= 0) {
@@ -166,8 +205,10 @@ void Renderer::render(float* out, int frames) {
         }
         if (!switching) {
             noteHanded(handed);
+            lastHanded_ = handed;
         }
     }
+    return frames;
 }
 
 }  // namespace platform

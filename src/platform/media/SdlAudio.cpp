@@ -1,6 +1,7 @@
 #include "platform/media/SdlAudio.h"
 
 #include "platform/media/AudioLibrary.h"
+#include "platform/media/PulseLibrary.h"
 
 #include <dlfcn.h>
 
@@ -51,6 +52,7 @@ const SdlAudio* sdlAudio() {
 }
 
 bool loadAudioLibrary() {
+    pulseLibrary();
     return sdlAudio() != nullptr;
 }
 

@@ -1,0 +1,491 @@
+#include "platform/media/PulseOutput.h"
+
+#include "platform/media/ChunkRing.h"
+#include "platform/media/PulseLibrary.h"
+#include "platform/media/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <sys/time.h>
+
+namespace platform {
+namespace {
+
+// The history holds what was written, up to this many frames back (about 3 s): more than
+// the queue and a request.
+constexpr int64_t kHistoryFrames = int64_t(1) << 17;
+constexpr int kFrameBytes = kOutputChannels * sizeof(float);
+// A rewrite starts this far past the listener: the server must still be able to take back
+// what it has mixed from there on.
+constexpr int64_t kLeadFrames = 441;  // 10 ms
+// Fewer frames than this wanted are left for the next request.
+constexpr int64_t kSmallestWrite = 1024;
+constexpr float kRampStep = 1.0f / Renderer::kRampFrames;
+
+float stepToward(float value, float target) {
+    return value + std::clamp(target - value, -kRampStep, kRampStep);
+}
+
+// How old the server's timing may grow while playing, in microseconds.
+constexpr int64_t kTimingAge = 3 * 1000000;
+
+int64_t usecSince(const struct timeval& then) {
+    struct timeval now {};
+    gettimeofday(&now, nullptr);
+    return (now.tv_sec - then.tv_sec) * int64_t(1000000) + (now.tv_usec - then.tv_usec);
+}
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+PulseOutput::PulseOutput()
+    : samples_(kHistoryFrames * kOutputChannels),
+      gains_(kHistoryFrames),
+      scratch_(kHistoryFrames * kOutputChannels) {}
+
+PulseOutput::~PulseOutput() {
+    close();
+}
+
+float& PulseOutput::sample(int64_t frame, int channel) {
+    return samples_[static_cast<size_t>(frame % kHistoryFrames) * kOutputChannels +
+                    static_cast<size_t>(channel)];
+}
+
+void PulseOutput::contextStateChanged(pa_context* context, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    const pa_context_state_t state = output->pa_->context_get_state(context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        if (output->ready_ && !output->lost_.exchange(true, std::memory_order_acq_rel)) {
+            output->wake_->notify_one();
+        }
+    }
+    output->pa_->threaded_mainloop_signal(output->loop_, 0);
+}
+
+void PulseOutput::streamStateChanged(pa_stream* stream, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    const pa_stream_state_t state = output->pa_->stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        if (output->ready_ && !output->lost_.exchange(true, std::memory_order_acq_rel)) {
+            output->wake_->notify_one();
+        }
+    }
+    output->pa_->threaded_mainloop_signal(output->loop_, 0);
+}
+
+void PulseOutput::operationDone(pa_stream*, int, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    output->pa_->threaded_mainloop_signal(output->loop_, 0);
+}
+
+// On the client library's thread, which holds the loop's lock.
+void PulseOutput::writeRequested(pa_stream*, size_t, void* self) {
+    static_cast<PulseOutput*>(self)->fill();
+}
+
+void PulseOutput::corkDue(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                          void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    api->time_free(event);
+    output->corkTimer_ = nullptr;
+    if (output->paused_ && output->stream_ && !output->corked_) {
+        output->release(output->pa_->stream_cork(output->stream_, 1, nullptr, nullptr));
+        output->corked_ = true;
+    }
+}
+
+bool PulseOutput::open(Renderer& renderer, const OutputRequest& request, OutputReport& report,
+                       std::condition_variable& wake, const std::string& streamName) {
+    if (stream_) {
+        return true;
+    }
+    pa_ = pulseLibrary();
+    if (!pa_) {
+        return false;
+    }
+    renderer_ = &renderer;
+    request_ = &request;
+    report_ = &report;
+    wake_ = &wake;
+    loop_ = pa_->threaded_mainloop_new();
+    if (!loop_) {
+        return false;
+    }
+    pa_->threaded_mainloop_set_name(loop_, "pulse-output");
+    if (pa_->threaded_mainloop_start(loop_) < 0) {
+        pa_->threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        return false;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    const bool connected = connect(streamName);
+    pa_->threaded_mainloop_unlock(loop_);
+    if (!connected) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+// Under the loop's lock.
+bool PulseOutput::connect(const std::string& streamName) {
+    pa_proplist* client = pa_->proplist_new();
+    pa_->proplist_sets(client, PA_PROP_APPLICATION_NAME, "Melodeck");
+    pa_->proplist_sets(client, PA_PROP_APPLICATION_ICON_NAME, "melodeck");
+    context_ =
+        pa_->context_new_with_proplist(pa_->threaded_mainloop_get_api(loop_), "Melodeck", client);
+    pa_->proplist_free(client);
+    if (!context_) {
+        return false;
+    }
+    pa_->context_set_state_callback(context_, contextStateChanged, this);
+    // Never start a server: where none runs, SDL plays.
+    if (pa_->context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        return false;
+    }
+    for (;;) {
+        const pa_context_state_t state = pa_->context_get_state(context_);
+        if (state == PA_CONTEXT_READY) {
+            break;
+        }
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            return false;
+        }
+        pa_->threaded_mainloop_wait(loop_);
+    }
+    pa_proplist* props = pa_->proplist_new();
+    pa_->proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
+    pa_->proplist_sets(props, PA_PROP_MEDIA_NAME, streamName.c_str());
+    pa_->proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "melodeck");
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kOutputRate, kOutputChannels};
+    stream_ = pa_->stream_new_with_proplist(context_, streamName.c_str(), &spec, nullptr, props);
+    pa_->proplist_free(props);
+    if (!stream_) {
+        return false;
+    }
+    pa_->stream_set_state_callback(stream_, streamStateChanged, this);
+    pa_->stream_set_write_callback(stream_, writeRequested, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = kQueuedFrames * kFrameBytes;
+    // A stream that runs dry waits for a chunk before it plays on.
+    attr.prebuf = kChunkFrames * kFrameBytes;
+    attr.minreq = kRequestFrames * kFrameBytes;
+    attr.fragsize = static_cast<uint32_t>(-1);
+    // The timing is asked for when a change needs it and every few seconds while playing
+    // (the library's own updates would wake the loop a dozen times a second).
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
+    if (pa_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        return false;
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_->stream_get_state(stream_);
+        if (state == PA_STREAM_READY) {
+            break;
+        }
+        if (!PA_STREAM_IS_GOOD(state)) {
+            return false;
+        }
+        pa_->threaded_mainloop_wait(loop_);
+    }
+    renderer_->setApplyGain(false);
+    written_ = 0;
+    const float gain = request_->gain.load(std::memory_order_relaxed);
+    std::fill(gains_.begin(), gains_.end(), gain);
+    paused_ = true;
+    corked_ = true;
+    ready_ = true;
+    return true;
+}
+
+void PulseOutput::close() {
+    if (!loop_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    ready_ = false;
+    cancelCork();
+    if (stream_) {
+        pa_->stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_->stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_->stream_disconnect(stream_);
+        pa_->stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    if (context_) {
+        pa_->context_set_state_callback(context_, nullptr, nullptr);
+        pa_->context_disconnect(context_);
+        pa_->context_unref(context_);
+        context_ = nullptr;
+    }
+    pa_->threaded_mainloop_unlock(loop_);
+    pa_->threaded_mainloop_stop(loop_);
+    pa_->threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+    paused_ = true;
+    corked_ = true;
+    lost_.store(false, std::memory_order_relaxed);
+    if (report_) {
+        freezeHeard(0);  // a lost server: the listener heard up to about now
+    }
+}
+
+// Under the loop's lock; waits for the server's answer, or for the connection to fail.
+void PulseOutput::waitFor(pa_operation* operation) {
+    if (!operation) {
+        return;
+    }
+    while (pa_->operation_get_state(operation) == PA_OPERATION_RUNNING &&
+           !lost_.load(std::memory_order_acquire)) {
+        pa_->threaded_mainloop_wait(loop_);
+    }
+    pa_->operation_unref(operation);
+}
+
+void PulseOutput::release(pa_operation* operation) {
+    if (operation) {
+        pa_->operation_unref(operation);
+    }
+}
+
+// The server's read position and latency as of now, not as of the last update.
+void PulseOutput::updateTiming() {
+    waitFor(pa_->stream_update_timing_info(stream_, operationDone, this));
+}
+
+// The frame the listener hears now: the server's read position as last reported, less what
+// the sink had mixed ahead, and what has played since while the stream runs.
+int64_t PulseOutput::heardIndex() const {
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt) {
+        return std::max<int64_t>(0, written_ - kQueuedFrames);
+    }
+    int64_t usec = -static_cast<int64_t>(timing->sink_usec);
+    if (timing->playing && !corked_) {
+        usec += usecSince(timing->timestamp);
+    }
+    const int64_t heard =
+        timing->read_index / kFrameBytes + usec * kOutputRate / int64_t(PA_USEC_PER_SEC);
+    return std::clamp<int64_t>(heard, 0, written_);
+}
+
+// The next frame the server mixes.
+int64_t PulseOutput::readIndex() const {
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt) {
+        return heardIndex();
+    }
+    return timing->read_index / kFrameBytes;
+}
+
+void PulseOutput::rampGains(int64_t from, int64_t to) {
+    const float target = request_->gain.load(std::memory_order_relaxed);
+    float gain = gains_[static_cast<size_t>((from + kHistoryFrames - 1) % kHistoryFrames)];
+    for (int64_t f = from; f < to; ++f) {
+        gain = stepToward(gain, target);
+        gains_[static_cast<size_t>(f % kHistoryFrames)] = gain;
+    }
+}
+
+// Writes frames [from, to) of the history, at their place in the stream.
+void PulseOutput::writeRange(int64_t from, int64_t to) {
+    if (to <= from) {
+        return;
+    }
+    float* out = scratch_.data();
+    for (int64_t f = from; f < to; ++f) {
+        const float gain = gains_[static_cast<size_t>(f % kHistoryFrames)];
+        *out++ = sample(f, 0) * gain;
+        *out++ = sample(f, 1) * gain;
+    }
+    pa_->stream_write(stream_, scratch_.data(), static_cast<size_t>(to - from) * kFrameBytes,
+                      nullptr, from * kFrameBytes, PA_SEEK_ABSOLUTE);
+}
+
+// Fades the history out over a ramp from `from` on; silence after it, or, where other audio
+// follows, up to the end of the ramp only.
+void PulseOutput::fadeOutFrom(int64_t from, bool thenSilence) {
+    float fade = 1.0f;
+    for (int64_t f = from; f < written_; ++f) {
+        fade = std::max(0.0f, fade - kRampStep);
+        if (fade <= 0.0f && !thenSilence) {
+            written_ = f;
+            break;
+        }
+        sample(f, 0) *= fade;
+        sample(f, 1) *= fade;
+    }
+    writeRange(from, written_);
+}
+
+// Asks the renderer for up to `frames` frames, into the history and on to the server.
+void PulseOutput::writeRendered(int64_t frames) {
+    frames = std::min(frames, kHistoryFrames / 2);
+    if (frames <= 0) {
+        return;
+    }
+    const int64_t heard = heardIndex();
+    renderer_->setLatencyFrames(static_cast<int>(written_ + frames - heard));
+    const int64_t start = written_;
+    int64_t left = frames;
+    while (left > 0) {
+        const int64_t at = written_ % kHistoryFrames;
+        const int piece = static_cast<int>(std::min(left, kHistoryFrames - at));
+        const int got =
+            renderer_->render(&samples_[static_cast<size_t>(at) * kOutputChannels], piece, true);
+        rampGains(written_, written_ + got);
+        written_ += got;
+        left -= got;
+        if (got < piece) {
+            break;
+        }
+    }
+    writeRange(start, written_);
+    report_->heardAtNs.store(renderer_->sounding() ? nowNs() : 0, std::memory_order_release);
+}
+
+// Under the loop's lock: keeps the queue at its length.
+void PulseOutput::fill() {
+    if (!stream_ || paused_) {
+        return;
+    }
+    const int64_t wanted = heardIndex() + kQueuedFrames - written_;
+    if (wanted >= kSmallestWrite) {
+        writeRendered(wanted);
+    }
+    // Between two answers the listener is taken to move on with the system's clock, which
+    // drifts from the server's slowly: the timing is asked for again every few seconds, and
+    // at every request until it says the stream plays.
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    if (!timing || !timing->playing || usecSince(timing->timestamp) > kTimingAge) {
+        release(pa_->stream_update_timing_info(stream_, nullptr, nullptr));
+    }
+}
+
+// The position the listener holds at is the one heard `ahead` frames from now.
+void PulseOutput::freezeHeard(int64_t ahead) {
+    const int64_t since = report_->heardAtNs.exchange(0, std::memory_order_acq_rel);
+    int64_t frame = report_->heardFrame.load(std::memory_order_relaxed);
+    if (since != 0) {
+        frame += std::min<int64_t>((nowNs() - since) * kOutputRate / 1000000000, kQueuedFrames);
+        frame += ahead;
+    }
+    report_->heardFrame.store(frame, std::memory_order_relaxed);
+}
+
+void PulseOutput::scheduleCork(int64_t frames) {
+    cancelCork();
+    const pa_usec_t due =
+        pa_->rtclock_now() + static_cast<pa_usec_t>(frames) * PA_USEC_PER_SEC / kOutputRate;
+    corkTimer_ = pa_->context_rttime_new(context_, due, corkDue, this);
+}
+
+void PulseOutput::cancelCork() {
+    if (corkTimer_) {
+        pa_->threaded_mainloop_get_api(loop_)->time_free(corkTimer_);
+        corkTimer_ = nullptr;
+    }
+}
+
+void PulseOutput::setPaused(bool paused) {
+    if (!stream_ || paused == paused_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    if (paused) {
+        paused_ = true;
+        updateTiming();
+        const int64_t heard = heardIndex();
+        const int64_t from = std::clamp(heard + kLeadFrames, int64_t(0), written_);
+        freezeHeard(from - heard);
+        fadeOutFrom(from, true);
+        fadedAt_ = from + Renderer::kRampFrames;
+        scheduleCork(from + Renderer::kRampFrames - heard + kLeadFrames);
+    } else {
+        cancelCork();
+        if (corked_) {
+            // Corked, the server took back what it had mixed; what it still holds is the
+            // fade and silence of the pause. It plays on from its read position.
+            waitFor(pa_->stream_flush(stream_, operationDone, this));
+            updateTiming();
+            written_ = std::clamp(readIndex(), written_ - kHistoryFrames / 2, written_);
+        } else {
+            // Still fading out: the new audio follows a little past the listener, once the
+            // fade is through.
+            updateTiming();
+            written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
+                                  written_ - kHistoryFrames / 2, written_);
+        }
+        paused_ = false;
+        fill();
+        if (corked_) {
+            release(pa_->stream_cork(stream_, 0, nullptr, nullptr));
+            corked_ = false;
+            // The timing that says the stream plays.
+            release(pa_->stream_update_timing_info(stream_, nullptr, nullptr));
+        }
+    }
+    pa_->threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::switchAudio(const std::function<void()>& decodeStart) {
+    if (!stream_ || paused_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    // Faded out, and silence after it until the new audio is decoded: on a busy machine that
+    // may take longer than the fade, and what was queued must not be heard again meanwhile.
+    updateTiming();
+    const int64_t from = std::clamp(heardIndex() + kLeadFrames, int64_t(0), written_);
+    fadeOutFrom(from, true);
+    fadedAt_ = from + Renderer::kRampFrames;
+    renderer_->skipToWanted();
+    decodeStart();
+    updateTiming();
+    written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
+                          written_ - kHistoryFrames / 2, written_);
+    fill();
+    pa_->threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::followVolume() {
+    if (!stream_ || paused_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    updateTiming();
+    const int64_t from = std::clamp(heardIndex() + kLeadFrames, int64_t(0), written_);
+    rampGains(from, written_);
+    writeRange(from, written_);
+    pa_->threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::topUp() {
+    if (!stream_ || paused_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    fill();
+    pa_->threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::setStreamName(const std::string& name) {
+    if (!stream_) {
+        return;
+    }
+    pa_->threaded_mainloop_lock(loop_);
+    pa_proplist* props = pa_->proplist_new();
+    pa_->proplist_sets(props, PA_PROP_MEDIA_NAME, name.c_str());
+    release(pa_->stream_proplist_update(stream_, PA_UPDATE_REPLACE, props, nullptr, nullptr));
+    pa_->proplist_free(props);
+    pa_->threaded_mainloop_unlock(loop_);
+}
+
+}  // namespace platform
