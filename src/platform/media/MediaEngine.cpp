@@ -44,6 +44,7 @@
 
 #include "platform/media/Mp3Decoder.h"
 #include "platform/media/NativePath.h"
+#include "platform/media/PulseOutput.h"
 #include "platform/media/StreamSample.h"
 #include "platform/media/TagCompactor.h"
 
@@ -62,8 +63,9 @@ namespace {
 // a decoder that slept starts cold (caches, clock); runs of 6 s keep that small.
 constexpr size_t kRingChunks = 320;
 constexpr size_t kRefillChunks = 48;
-// Between two writes to a server's queue the position runs on in real time, this far at most.
-constexpr int64_t kMaxRunOnFrames = kOutputRate / 2;
+// Between two writes to a server's queue the position runs on in real time, as far as the
+// queue reaches at most: the output holds the position just as far on when it stops.
+constexpr int64_t kMaxRunOnFrames = PulseOutput::kQueuedFrames;
 
 // Perceived loudness follows the cube of the amplitude factor closely enough: the volume
 // scale sounds even, and 100 is exactly unity gain.

@@ -16,11 +16,12 @@ namespace {
 // the queue and a request.
 constexpr int64_t kHistoryFrames = int64_t(1) << 17;
 constexpr int kFrameBytes = kOutputChannels * sizeof(float);
-// A rewrite starts this far past the listener: the server must still be able to take back
-// what it has mixed from there on.
+// A rewrite starts this far past what the server has taken to mix: its way to the server.
 constexpr int64_t kLeadFrames = 441;  // 10 ms
 // Fewer frames than this wanted are left for the next request.
 constexpr int64_t kSmallestWrite = 1024;
+// The first frames of every write, sent on their own ahead of the rest (23 ms).
+constexpr int64_t kHeadFrames = 1024;
 constexpr float kRampStep = 1.0f / Renderer::kRampFrames;
 
 float stepToward(float value, float target) {
@@ -87,7 +88,7 @@ void PulseOutput::operationDone(pa_stream*, int, void* self) {
 
 // On the client library's thread, which holds the loop's lock.
 void PulseOutput::writeRequested(pa_stream*, size_t, void* self) {
-    static_cast<PulseOutput*>(self)->fill();
+    static_cast<PulseOutput*>(self)->fill(false);
 }
 
 void PulseOutput::corkDue(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
@@ -285,6 +286,19 @@ int64_t PulseOutput::readIndex() const {
     return timing->read_index / kFrameBytes;
 }
 
+// Where a change of what is heard starts: past what the server has taken from the stream to
+// mix by now. PulseAudio could take back more of it (it rewinds), but PipeWire does not, nor
+// does a monitor of the sink: a change written before that point is heard from where the
+// server took it, in the middle of its ramp, as a click.
+int64_t PulseOutput::changeStart() const {
+    const pa_timing_info* timing = pa_->stream_get_timing_info(stream_);
+    int64_t taken = readIndex();
+    if (timing && !timing->read_index_corrupt && timing->playing && !corked_) {
+        taken += usecSince(timing->timestamp) * kOutputRate / int64_t(PA_USEC_PER_SEC);
+    }
+    return std::clamp(std::max(heardIndex(), taken) + kLeadFrames, int64_t(0), written_);
+}
+
 void PulseOutput::rampGains(int64_t from, int64_t to) {
     const float target = request_->gain.load(std::memory_order_relaxed);
     float gain = gains_[static_cast<size_t>((from + kHistoryFrames - 1) % kHistoryFrames)];
@@ -294,71 +308,122 @@ void PulseOutput::rampGains(int64_t from, int64_t to) {
     }
 }
 
-// Writes frames [from, to) of the history, at their place in the stream.
-void PulseOutput::writeRange(int64_t from, int64_t to) {
-    if (to <= from) {
-        return;
-    }
+// Prepares frames [from, to) of the history, with their volume, for send().
+void PulseOutput::stage(int64_t from, int64_t to) {
     float* out = scratch_.data();
     for (int64_t f = from; f < to; ++f) {
         const float gain = gains_[static_cast<size_t>(f % kHistoryFrames)];
         *out++ = sample(f, 0) * gain;
         *out++ = sample(f, 1) * gain;
     }
+}
+
+// Writes the staged frames [from, to) at their place in the stream.
+void PulseOutput::send(int64_t from, int64_t to) {
+    if (to <= from) {
+        return;
+    }
     pa_->stream_write(stream_, scratch_.data(), static_cast<size_t>(to - from) * kFrameBytes,
                       nullptr, from * kFrameBytes, PA_SEEK_ABSOLUTE);
 }
 
-// Fades the history out over a ramp from `from` on; silence after it, or, where other audio
-// follows, up to the end of the ramp only.
-void PulseOutput::fadeOutFrom(int64_t from, bool thenSilence) {
-    float fade = 1.0f;
-    for (int64_t f = from; f < written_; ++f) {
-        fade = std::max(0.0f, fade - kRampStep);
-        if (fade <= 0.0f && !thenSilence) {
-            written_ = f;
-            break;
-        }
-        sample(f, 0) *= fade;
-        sample(f, 1) *= fade;
-    }
-    writeRange(from, written_);
+void PulseOutput::stageAndSend(int64_t from, int64_t to) {
+    stage(from, to);
+    send(from, to);
 }
 
-// Asks the renderer for up to `frames` frames, into the history and on to the server.
-void PulseOutput::writeRendered(int64_t frames) {
+// Under the loop's lock, from the engine's thread: the loop sends what was written so far
+// while `work` runs on the history, and the server's requests wait until it is done.
+void PulseOutput::whileLoopSends(bool mayLetGo, const std::function<void()>& work) {
+    if (!mayLetGo) {
+        work();
+        return;
+    }
+    heldBack_ = true;
+    pa_->threaded_mainloop_unlock(loop_);
+    work();
+    pa_->threaded_mainloop_lock(loop_);
+    heldBack_ = false;
+}
+
+// A change is written from `from` to the end of the queue. Its head goes to the server
+// before the rest is even prepared: it must arrive before the listener does, and a second
+// of audio takes a while to prepare on a busy machine.
+void PulseOutput::rewriteFrom(int64_t from, const std::function<void(int64_t, int64_t)>& change) {
+    const int64_t head = std::min(written_, from + kHeadFrames);
+    change(from, head);
+    stageAndSend(from, head);
+    const int64_t end = written_;
+    whileLoopSends(true, [&] {
+        change(head, end);
+        stage(head, end);
+    });
+    send(head, end);
+}
+
+// Fades the history out over a ramp from `from` on, and silences the rest of the queue.
+void PulseOutput::fadeOutFrom(int64_t from) {
+    const int64_t rampEnd = from + Renderer::kRampFrames;
+    rewriteFrom(from, [&](int64_t begin, int64_t end) {
+        for (int64_t f = begin; f < end; ++f) {
+            const float fade = f < rampEnd ? static_cast<float>(rampEnd - 1 - f) * kRampStep : 0.0f;
+            sample(f, 0) *= fade;
+            sample(f, 1) *= fade;
+        }
+    });
+}
+
+// Asks the renderer for up to `frames` frames, into the history and on to the server: a
+// short head first, so that audio that follows a change leaves at once, then the rest.
+void PulseOutput::writeRendered(int64_t frames, bool mayLetGo) {
     frames = std::min(frames, kHistoryFrames / 2);
     if (frames <= 0) {
         return;
     }
     const int64_t heard = heardIndex();
-    renderer_->setLatencyFrames(static_cast<int>(written_ + frames - heard));
-    const int64_t start = written_;
-    int64_t left = frames;
-    while (left > 0) {
+    const int64_t head = std::min(frames, kHeadFrames);
+    int64_t start = written_;
+    renderer_->setLatencyFrames(static_cast<int>(written_ + head - heard));
+    const bool whole = renderInto(head) == head;
+    stageAndSend(start, written_);
+    if (whole && frames > head) {
+        start = written_;
+        whileLoopSends(mayLetGo, [&] {
+            renderer_->setLatencyFrames(static_cast<int>(written_ + frames - head - heard));
+            renderInto(frames - head);
+            stage(start, written_);
+        });
+        send(start, written_);
+    }
+    report_->heardAtNs.store(renderer_->sounding() ? nowNs() : 0, std::memory_order_release);
+}
+
+// Renders up to `frames` frames at the end of the history; how many it got.
+int64_t PulseOutput::renderInto(int64_t frames) {
+    int64_t done = 0;
+    while (done < frames) {
         const int64_t at = written_ % kHistoryFrames;
-        const int piece = static_cast<int>(std::min(left, kHistoryFrames - at));
+        const int piece = static_cast<int>(std::min(frames - done, kHistoryFrames - at));
         const int got =
             renderer_->render(&samples_[static_cast<size_t>(at) * kOutputChannels], piece, true);
         rampGains(written_, written_ + got);
         written_ += got;
-        left -= got;
+        done += got;
         if (got < piece) {
             break;
         }
     }
-    writeRange(start, written_);
-    report_->heardAtNs.store(renderer_->sounding() ? nowNs() : 0, std::memory_order_release);
+    return done;
 }
 
 // Under the loop's lock: keeps the queue at its length.
-void PulseOutput::fill() {
-    if (!stream_ || paused_) {
+void PulseOutput::fill(bool mayLetGo) {
+    if (!stream_ || paused_ || heldBack_) {
         return;
     }
     const int64_t wanted = heardIndex() + kQueuedFrames - written_;
     if (wanted >= kSmallestWrite) {
-        writeRendered(wanted);
+        writeRendered(wanted, mayLetGo);
     }
     // Between two answers the listener is taken to move on with the system's clock, which
     // drifts from the server's slowly: the timing is asked for again every few seconds, and
@@ -403,9 +468,9 @@ void PulseOutput::setPaused(bool paused) {
         paused_ = true;
         updateTiming();
         const int64_t heard = heardIndex();
-        const int64_t from = std::clamp(heard + kLeadFrames, int64_t(0), written_);
+        const int64_t from = changeStart();
         freezeHeard(from - heard);
-        fadeOutFrom(from, true);
+        fadeOutFrom(from);
         fadedAt_ = from + Renderer::kRampFrames;
         scheduleCork(from + Renderer::kRampFrames - heard + kLeadFrames);
     } else {
@@ -420,11 +485,11 @@ void PulseOutput::setPaused(bool paused) {
             // Still fading out: the new audio follows a little past the listener, once the
             // fade is through.
             updateTiming();
-            written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
-                                  written_ - kHistoryFrames / 2, written_);
+            written_ = std::clamp(std::max(changeStart(), fadedAt_), written_ - kHistoryFrames / 2,
+                                  written_);
         }
         paused_ = false;
-        fill();
+        fill(true);
         if (corked_) {
             release(pa_->stream_cork(stream_, 0, nullptr, nullptr));
             corked_ = false;
@@ -443,15 +508,21 @@ void PulseOutput::switchAudio(const std::function<void()>& decodeStart) {
     // Faded out, and silence after it until the new audio is decoded: on a busy machine that
     // may take longer than the fade, and what was queued must not be heard again meanwhile.
     updateTiming();
-    const int64_t from = std::clamp(heardIndex() + kLeadFrames, int64_t(0), written_);
-    fadeOutFrom(from, true);
+    const int64_t from = changeStart();
+    fadeOutFrom(from);
     fadedAt_ = from + Renderer::kRampFrames;
-    renderer_->skipToWanted();
-    decodeStart();
+    // The fade goes out while the new audio is decoded; no request of the server may take
+    // the new audio's start (and its fade-in) to the end of the old queue meanwhile.
+    whileLoopSends(true, [&] {
+        renderer_->skipToWanted();
+        decodeStart();
+    });
+    heldBack_ = true;
     updateTiming();
-    written_ = std::clamp(std::max(heardIndex() + kLeadFrames, fadedAt_),
-                          written_ - kHistoryFrames / 2, written_);
-    fill();
+    heldBack_ = false;
+    written_ =
+        std::clamp(std::max(changeStart(), fadedAt_), written_ - kHistoryFrames / 2, written_);
+    fill(true);
     pa_->threaded_mainloop_unlock(loop_);
 }
 
@@ -461,9 +532,8 @@ void PulseOutput::followVolume() {
     }
     pa_->threaded_mainloop_lock(loop_);
     updateTiming();
-    const int64_t from = std::clamp(heardIndex() + kLeadFrames, int64_t(0), written_);
-    rampGains(from, written_);
-    writeRange(from, written_);
+    const int64_t from = changeStart();
+    rewriteFrom(from, [this](int64_t begin, int64_t end) { rampGains(begin, end); });
     pa_->threaded_mainloop_unlock(loop_);
 }
 
@@ -472,7 +542,7 @@ void PulseOutput::topUp() {
         return;
     }
     pa_->threaded_mainloop_lock(loop_);
-    fill();
+    fill(true);
     pa_->threaded_mainloop_unlock(loop_);
 }
 

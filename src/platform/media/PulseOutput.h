@@ -26,16 +26,21 @@ class Renderer;
 // speaks the same protocol). The server holds about a second of what is decoded, so a stall
 // of the whole process goes unheard, and the output writes only when the server asks, a few
 // times a second, from the client library's own thread. Every change of what is heard
-// (pause, a seek, the next file, the volume) rewrites what is queued but not yet heard, from
-// a few milliseconds past the listener on: the output keeps what it wrote before the volume
+// (pause, a seek, the next file, the volume) rewrites what is queued but not yet mixed, from
+// just past what the server has taken on (its sink holds only a few hundredths of a second,
+// so that is soon heard): the output keeps what it wrote before the volume
 // (the renderer's fades included), and ramps the volume over the rewrite as the renderer did.
 // A pause fades out there and then corks the stream.
 class PulseOutput {
 public:
     // From the listener to the last frame written, in steady playback.
     static constexpr int kQueuedFrames = 44100;
-    // The server asks for more once this much has played.
-    static constexpr int kRequestFrames = 11025;
+    // What the server mixes ahead of the listener (its sink's buffer): a change is heard
+    // this much after it is written at the earliest.
+    static constexpr int kServerLatencyFrames = 882;
+    // The server asks for more once this much has played: in PulseAudio's terms, the queue
+    // less twice this is the latency the sink is asked for.
+    static constexpr int kRequestFrames = (kQueuedFrames - kServerLatencyFrames) / 2;
 
     PulseOutput();
     ~PulseOutput();
@@ -81,11 +86,17 @@ private:
     void updateTiming();
     int64_t heardIndex() const;
     int64_t readIndex() const;
-    void fadeOutFrom(int64_t from, bool thenSilence);
+    int64_t changeStart() const;
+    void fadeOutFrom(int64_t from);
     void rampGains(int64_t from, int64_t to);
-    void writeRange(int64_t from, int64_t to);
-    void writeRendered(int64_t frames);
-    void fill();
+    void stage(int64_t from, int64_t to);
+    void send(int64_t from, int64_t to);
+    void stageAndSend(int64_t from, int64_t to);
+    void whileLoopSends(bool mayLetGo, const std::function<void()>& work);
+    void rewriteFrom(int64_t from, const std::function<void(int64_t, int64_t)>& change);
+    void writeRendered(int64_t frames, bool mayLetGo);
+    int64_t renderInto(int64_t frames);
+    void fill(bool mayLetGo);
     void scheduleCork(int64_t frames);
     void cancelCork();
     void freezeHeard(int64_t ahead);
@@ -104,6 +115,9 @@ private:
     bool ready_ = false;  // the stream was ready: a failure from now on is a loss
     bool paused_ = true;
     bool corked_ = true;
+    // The engine's thread works on the history with the loop let go: the server's requests
+    // wait.
+    bool heldBack_ = false;
     // What was written, before the volume, and the volume each frame was written with, by
     // the stream's frame index; written_ is the index of the next frame to write.
     std::vector<float> samples_;
