@@ -15,9 +15,11 @@
 //   loop when the server asks for audio. It copies from the ring, never reads a file or
 //   allocates; it wakes the decode thread with notify_one(). SDL's callback takes no lock;
 //   libpulse's loop holds its own lock, which the decode thread takes only for the moments
-//   it rewrites the server's queue (and decodes the start of a new command for it), never
-//   the commands' mutex. Renderer::restart() runs on the decode thread, only while the device
-//   is paused; Renderer::skipToWanted() and a rewrite's render() under the loop's lock.
+//   it rewrites the server's queue, never the commands' mutex; where it lets the lock go
+//   in a rewrite (to decode the start of a new command, to prepare the bulk of the queue),
+//   the loop holds back the server's requests and leaves the renderer alone. Renderer::
+//   restart() runs on the decode thread, only while the device is paused; Renderer::
+//   skipToWanted() and a rewrite's render() during a rewrite.
 // - The length scan (LengthScan) walks the frame headers of each opened file on its own
 //   thread and its own copy of the file; it shares nothing with the engine but its own
 //   state and reports its end to the UI thread as a queued call. Closing the file cancels

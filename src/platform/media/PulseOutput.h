@@ -24,8 +24,8 @@ class Renderer;
 
 // A stream on a sound server through PulseAudio's client library (PipeWire's pulse server
 // speaks the same protocol). The server holds about a second of what is decoded, so a stall
-// of the whole process goes unheard, and the output writes only when the server asks, a few
-// times a second, from the client library's own thread. Every change of what is heard
+// of the whole process goes unheard, and the output writes only when the server asks, about
+// twice a second, from the client library's own thread. Every change of what is heard
 // (pause, a seek, the next file, the volume) rewrites what is queued but not yet mixed, from
 // just past what the server has taken on (its sink holds only a few hundredths of a second,
 // so that is soon heard): the output keeps what it wrote before the volume
