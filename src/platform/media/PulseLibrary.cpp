@@ -1,21 +1,14 @@
 #include "platform/media/PulseLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/media/LoadedLibrary.h"
 
 namespace platform {
 namespace {
 
-// The runtime library's name, which the package's dependencies must list.
 constexpr const char* kLibraryName = "libpulse.so.0";
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 bool load(PulseLibrary& pa) {
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = openLibrary(kLibraryName);
     if (!library)
         return false;
     return resolve(library, "pa_threaded_mainloop_new", pa.threaded_mainloop_new) &&

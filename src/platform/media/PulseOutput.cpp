@@ -62,23 +62,22 @@ float& PulseOutput::sample(int64_t frame, int channel) {
 void PulseOutput::contextStateChanged(pa_context* context, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     const pa_context_state_t state = output->pa_->context_get_state(context);
-    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
-        if (output->ready_ && !output->lost_.exchange(true, std::memory_order_acq_rel)) {
-            output->wake_->notify_one();
-        }
-    }
-    output->pa_->threaded_mainloop_signal(output->loop_, 0);
+    output->noteState(state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED);
 }
 
 void PulseOutput::streamStateChanged(pa_stream* stream, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     const pa_stream_state_t state = output->pa_->stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-        if (output->ready_ && !output->lost_.exchange(true, std::memory_order_acq_rel)) {
-            output->wake_->notify_one();
-        }
+    output->noteState(state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED);
+}
+
+// On the client library's thread: the connection or the stream changed state; once the
+// stream was ready, its end is a loss, told once.
+void PulseOutput::noteState(bool ended) {
+    if (ended && ready_ && !lost_.exchange(true, std::memory_order_acq_rel)) {
+        wake_->notify_one();
     }
-    output->pa_->threaded_mainloop_signal(output->loop_, 0);
+    pa_->threaded_mainloop_signal(loop_, 0);
 }
 
 void PulseOutput::operationDone(pa_stream*, int, void* self) {
@@ -135,6 +134,20 @@ bool PulseOutput::open(Renderer& renderer, const OutputRequest& request, OutputR
     return true;
 }
 
+// Under the loop's lock: waits until `readiness` says ready (true) or failed (false).
+bool PulseOutput::waitUntilReady(const std::function<Readiness()>& readiness) {
+    for (;;) {
+        switch (readiness()) {
+            case Readiness::Ready:
+                return true;
+            case Readiness::Failed:
+                return false;
+            case Readiness::Waiting:
+                pa_->threaded_mainloop_wait(loop_);
+        }
+    }
+}
+
 // Under the loop's lock.
 bool PulseOutput::connect(const std::string& streamName) {
     pa_proplist* client = pa_->proplist_new();
@@ -151,22 +164,21 @@ bool PulseOutput::connect(const std::string& streamName) {
     if (pa_->context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return false;
     }
-    for (;;) {
+    const bool contextReady = waitUntilReady([this] {
         const pa_context_state_t state = pa_->context_get_state(context_);
-        if (state == PA_CONTEXT_READY) {
-            break;
-        }
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            return false;
-        }
-        pa_->threaded_mainloop_wait(loop_);
+        return state == PA_CONTEXT_READY   ? Readiness::Ready
+               : PA_CONTEXT_IS_GOOD(state) ? Readiness::Waiting
+                                           : Readiness::Failed;
+    });
+    if (!contextReady) {
+        return false;
     }
     pa_proplist* props = pa_->proplist_new();
     pa_->proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
     pa_->proplist_sets(props, PA_PROP_MEDIA_NAME, streamName.c_str());
     pa_->proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "melodeck");
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kOutputRate, kOutputChannels};
-    stream_ = pa_->stream_new_with_proplist(context_, streamName.c_str(), &spec, nullptr, props);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kOutputRate, kOutputChannels};
+    stream_ = pa_->stream_new_with_proplist(context_, streamName.c_str(), &format, nullptr, props);
     pa_->proplist_free(props);
     if (!stream_) {
         return false;
@@ -186,15 +198,14 @@ bool PulseOutput::connect(const std::string& streamName) {
     if (pa_->stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         return false;
     }
-    for (;;) {
+    const bool streamReady = waitUntilReady([this] {
         const pa_stream_state_t state = pa_->stream_get_state(stream_);
-        if (state == PA_STREAM_READY) {
-            break;
-        }
-        if (!PA_STREAM_IS_GOOD(state)) {
-            return false;
-        }
-        pa_->threaded_mainloop_wait(loop_);
+        return state == PA_STREAM_READY   ? Readiness::Ready
+               : PA_STREAM_IS_GOOD(state) ? Readiness::Waiting
+                                          : Readiness::Failed;
+    });
+    if (!streamReady) {
+        return false;
     }
     renderer_->setApplyGain(false);
     written_ = 0;

@@ -80,6 +80,9 @@ private:
     static void corkDue(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                         void* self);
 
+    enum class Readiness { Waiting, Ready, Failed };
+    void noteState(bool ended);
+    bool waitUntilReady(const std::function<Readiness()>& readiness);
     bool connect(const std::string& streamName);
     void waitFor(pa_operation* operation);
     void release(pa_operation* operation);

@@ -1,26 +1,17 @@
 #include "platform/media/SdlAudio.h"
 
 #include "platform/media/AudioLibrary.h"
+#include "platform/media/LoadedLibrary.h"
 #include "platform/media/PulseLibrary.h"
-
-#include <dlfcn.h>
 
 namespace platform {
 
 namespace {
 
-// The runtime library's name, which the package's dependencies must list: a library loaded
-// by name is not found by the tools that read the program's links.
 constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 bool load(SdlAudio& sdl) {
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = openLibrary(kLibraryName);
     if (!library)
         return false;
     return resolve(library, "SDL_SetHint", sdl.SetHint) &&
