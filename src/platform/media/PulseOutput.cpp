@@ -375,6 +375,7 @@ void PulseOutput::rewriteFrom(int64_t from, const std::function<void(int64_t, in
 // Fades the history out over a ramp from `from` on, and silences the rest of the queue.
 void PulseOutput::fadeOutFrom(int64_t from) {
     const int64_t rampEnd = from + Renderer::kRampFrames;
+    fadedAt_ = rampEnd;
     rewriteFrom(from, [&](int64_t begin, int64_t end) {
         for (int64_t f = begin; f < end; ++f) {
             const float fade = f < rampEnd ? static_cast<float>(rampEnd - 1 - f) * kRampStep : 0.0f;
@@ -382,6 +383,12 @@ void PulseOutput::fadeOutFrom(int64_t from) {
             sample(f, 1) *= fade;
         }
     });
+}
+
+// What is written next follows the last fade once it is through, from where a change starts.
+void PulseOutput::followFade() {
+    written_ =
+        std::clamp(std::max(changeStart(), fadedAt_), written_ - kHistoryFrames / 2, written_);
 }
 
 // Asks the renderer for up to `frames` frames, into the history and on to the server: a
@@ -482,7 +489,6 @@ void PulseOutput::setPaused(bool paused) {
         const int64_t from = changeStart();
         freezeHeard(from - heard);
         fadeOutFrom(from);
-        fadedAt_ = from + Renderer::kRampFrames;
         scheduleCork(from + Renderer::kRampFrames - heard + kLeadFrames);
     } else {
         cancelCork();
@@ -493,11 +499,9 @@ void PulseOutput::setPaused(bool paused) {
             updateTiming();
             written_ = std::clamp(readIndex(), written_ - kHistoryFrames / 2, written_);
         } else {
-            // Still fading out: the new audio follows a little past the listener, once the
-            // fade is through.
+            // Still fading out.
             updateTiming();
-            written_ = std::clamp(std::max(changeStart(), fadedAt_), written_ - kHistoryFrames / 2,
-                                  written_);
+            followFade();
         }
         paused_ = false;
         fill(true);
@@ -521,7 +525,6 @@ void PulseOutput::switchAudio(const std::function<void()>& decodeStart) {
     updateTiming();
     const int64_t from = changeStart();
     fadeOutFrom(from);
-    fadedAt_ = from + Renderer::kRampFrames;
     // The fade goes out while the new audio is decoded; no request of the server may take
     // the new audio's start (and its fade-in) to the end of the old queue meanwhile.
     whileLoopSends(true, [&] {
@@ -531,8 +534,7 @@ void PulseOutput::switchAudio(const std::function<void()>& decodeStart) {
     heldBack_ = true;
     updateTiming();
     heldBack_ = false;
-    written_ =
-        std::clamp(std::max(changeStart(), fadedAt_), written_ - kHistoryFrames / 2, written_);
+    followFade();
     fill(true);
     pa_->threaded_mainloop_unlock(loop_);
 }

@@ -91,6 +91,7 @@ private:
     int64_t readIndex() const;
     int64_t changeStart() const;
     void fadeOutFrom(int64_t from);
+    void followFade();
     void rampGains(int64_t from, int64_t to);
     void stage(int64_t from, int64_t to);
     void send(int64_t from, int64_t to);
